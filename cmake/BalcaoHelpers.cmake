@@ -1,0 +1,67 @@
+# Shared build helpers: warnings, libraries, tests and benchmarks.
+
+function(balcao_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# balcao_library(<name> [DEPS dep...])
+# One static library per folder made of every .cpp/.h in that folder.
+function(balcao_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER _src INCLUDE REGEX "\\.cpp$")
+  if(NOT _src)
+    # A folder with headers only so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_definitions(${name} PRIVATE
+    BALCAO_SHARED_DIR="${BALCAO_SHARED_DIR}")
+  balcao_warnings(${name})
+endfunction()
+
+# balcao_test_folder(DEPS dep...)
+# Every *_test.cpp of the calling folder becomes one GoogleTest program,
+# so a broken suite never stops the others from building.
+function(balcao_test_folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  include(GoogleTest)
+  file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" _prefix "${_rel}")
+  file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp")
+  foreach(_t IN LISTS _tests)
+    get_filename_component(_n "${_t}" NAME_WE)
+    set(_exe "${_prefix}_${_n}")
+    add_executable(${_exe} "${_t}" ${_support})
+    target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${_exe} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_definitions(${_exe} PRIVATE
+      BALCAO_SHARED_DIR="${BALCAO_SHARED_DIR}"
+      BALCAO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      BALCAO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    balcao_warnings(${_exe})
+    gtest_discover_tests(${_exe}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BALCAO_SHARED_DIR=${BALCAO_SHARED_DIR}"
+                 TIMEOUT 120)
+  endforeach()
+endfunction()
+
+# balcao_bench(<source> DEPS dep...)
+function(balcao_bench src)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  get_filename_component(_n "${src}" NAME_WE)
+  add_executable(${_n} "${src}")
+  target_link_libraries(${_n} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${_n} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${_n} PRIVATE BALCAO_SHARED_DIR="${BALCAO_SHARED_DIR}")
+  balcao_warnings(${_n})
+endfunction()
