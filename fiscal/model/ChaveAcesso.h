@@ -1,0 +1,37 @@
+#pragma once
+// The 44-digit access key (chave de acesso) and the state-code lookups.
+
+#include <cstdint>
+#include <string>
+
+#include "fiscal/model/DateTime.h"
+
+namespace balcao {
+
+// Builds the key. tpEmis is the emission-type code (1 to 9). cNF 0 or -1
+// draws a random numeric code, -2 means the code 0, below -2 throws
+// EDFeException. Parts longer than their width keep their leftmost digits.
+std::string GerarChaveAcesso(int cUF, const std::string& CNPJ, int serie, int modelo,
+                             std::int64_t cNF, int tpEmis, std::int64_t nNF, TDateTime dEmi);
+// Check digit of a 43-digit text (non-digits removed first).
+bool GerarDigito(int& digito, const std::string& chave);
+bool ValidarChave(const std::string& chave);
+
+int ExtrairUFChaveAcesso(const std::string& chave);
+std::string ExtrairModeloChaveAcesso(const std::string& chave);
+int ExtrairTipoEmissaoChaveAcesso(const std::string& chave);
+int ExtrairCodigoChaveAcesso(const std::string& chave);
+int ExtrairDigitoChaveAcesso(const std::string& chave);
+
+// "3518 1011 2223 ..." (eleven groups of four for a full key).
+std::string FormatarChaveAcesso(const std::string& chave);
+// "000.000.123".
+std::string FormatarNumeroDocumentoFiscal(const std::string& numero);
+
+// IBGE state codes; 90 and 91 (federal environments) map to "DF".
+std::string CodigoParaUF(int codigo);
+int UFparaCodigo(const std::string& UF);
+bool ValidarCodigoUF(int codigo);
+bool ValidarUF(const std::string& UF);  // the 27 abbreviations plus "EX"
+
+}  // namespace balcao

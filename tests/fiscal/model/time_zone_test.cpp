@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "fiscal/model/DFeException.h"
+#include "fiscal/model/TimeZone.h"
+
+namespace balcao {
+namespace {
+
+// Leaves the process-wide setting as it found it.
+class TimeZoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { salvo_.Assign(TimeZoneConf()); }
+  void TearDown() override { TimeZoneConf().Assign(salvo_); }
+  TTimeZoneConf salvo_;
+};
+
+TEST_F(TimeZoneTest, EasterCarnivalAndDaylightSavingLimits) {
+  EXPECT_EQ(GetDataDaPascoa(2018), EncodeDate(2018, 4, 1));
+  EXPECT_EQ(GetDataDoCarnaval(2018), EncodeDate(2018, 2, 13));
+  EXPECT_EQ(GetTerminoDoHorarioDeVerao(2018), EncodeDate(2018, 2, 18));
+  EXPECT_EQ(GetInicioDoHorarioDeVerao(2017), EncodeDate(2017, 10, 15));
+  // 2012: carnival Tuesday 21 February, so carnival Sunday is the 19th,
+  // February's third Sunday: the end moves to the 26th.
+  EXPECT_EQ(GetDataDoCarnaval(2012), EncodeDate(2012, 2, 21));
+  EXPECT_EQ(GetTerminoDoHorarioDeVerao(2012), EncodeDate(2012, 2, 26));
+  EXPECT_EQ(GetDataDaPascoa(2019), EncodeDate(2019, 4, 21));
+}
+
+TEST_F(TimeZoneTest, IsHorarioDeVerao) {
+  struct Caso {
+    const char* uf;
+    TDateTime quando;
+    bool verao;
+  } casos[] = {
+      {"SP", EncodeDate(2018, 1, 10), true},
+      {"SP", EncodeDate(2018, 2, 18), true},  // the end day itself at 00:00
+      {"SP", EncodeDateTime(2018, 2, 18, 10, 0, 0, 0), false},
+      {"SP", EncodeDate(2018, 3, 10), false},
+      {"SP", EncodeDate(2017, 10, 14), false},
+      {"SP", EncodeDate(2017, 10, 15), true},
+      {"SP", EncodeDate(2017, 12, 25), true},
+      {"RJ", EncodeDate(2012, 2, 22), true},  // carnival year: still summer time
+      {"RJ", EncodeDate(2012, 2, 27), false},
+      {"BA", EncodeDate(2018, 1, 10), false},
+      {"AM", EncodeDate(2018, 1, 10), false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(IsHorarioDeVerao(c.uf, c.quando), c.verao) << c.uf << " " << c.quando;
+}
+
+TEST_F(TimeZoneTest, GetUTCByState) {
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  const TDateTime janeiro = EncodeDate(2018, 1, 10), marco = EncodeDate(2018, 3, 10);
+  struct Caso {
+    const char* uf;
+    TDateTime quando;
+    const char* offset;
+  } casos[] = {
+      {"SP", janeiro, "-02:00"}, {"SP", marco, "-03:00"},   {"AM", janeiro, "-04:00"},
+      {"AM", marco, "-04:00"},   {"MT", janeiro, "-03:00"}, {"MS", marco, "-04:00"},
+      {"AC", janeiro, "-05:00"}, {"AC", marco, "-05:00"},   {"BA", janeiro, "-03:00"},
+      {"", janeiro, "-02:00"},   {"91", janeiro, "-02:00"}, {"XX", janeiro, "-03:00"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(GetUTC(c.uf, c.quando), c.offset) << c.uf;
+}
+
+TEST_F(TimeZoneTest, SystemAndManualModes) {
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
+  const std::string sistema = GetUTCSistema();
+  ASSERT_EQ(sistema.size(), 6u);
+  EXPECT_TRUE(sistema[0] == '+' || sistema[0] == '-');
+  EXPECT_EQ(GetUTC("AC", EncodeDate(2018, 1, 10)), sistema);
+
+  // Entering manual mode fills in the system offset; a text is then kept.
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), sistema);
+  TimeZoneConf().SetTimeZoneStr("+05:30");
+  EXPECT_EQ(GetUTC("SP", EncodeDate(2018, 1, 10)), "+05:30");
+  TimeZoneConf().SetTimeZoneStr("  ");
+  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), sistema);
+
+  // Leaving manual mode forgets it, and outside it nothing is stored.
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "");
+  TimeZoneConf().SetTimeZoneStr("-03:00");
+  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "");
+}
+
+TEST_F(TimeZoneTest, ManualOffsetIsChecked) {
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  TimeZoneConf().SetTimeZoneStr("-03:00");
+  struct Caso {
+    const char* valor;
+    const char* mensagem;
+  } casos[] = {
+      {"-3:00", "Tamanho de TimeZone deve ser 6. Ex: -03:00"},
+      {"03:00x", "Primeiro caractere deve ser \"+,-\". Ex: -03:00"},
+      {"-03-00", "Quarto caractere deve ser \":\". Ex: -03:00"},
+      {"-12:00", "Hora deve estar entre -11 a +14. Ex: -03:00"},
+      {"+15:00", "Hora deve estar entre -11 a +14. Ex: -03:00"},
+      {"-ab:00", "Hora deve estar entre -11 a +14. Ex: -03:00"},
+      {"-03:60", "Minuto deve estar entre 0 a 59. Ex: -03:00"},
+  };
+  for (const auto& c : casos) {
+    try {
+      TimeZoneConf().SetTimeZoneStr(c.valor);
+      ADD_FAILURE() << c.valor << " was accepted";
+    } catch (const EDFeException& e) {
+      EXPECT_STREQ(e.what(), c.mensagem) << c.valor;
+    }
+    EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "-03:00") << "old value kept after " << c.valor;
+  }
+  TimeZoneConf().SetTimeZoneStr("+14:00");
+  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "+14:00");
+  TimeZoneConf().SetTimeZoneStr("-11:59");
+  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "-11:59");
+}
+
+TEST_F(TimeZoneTest, DateTimeTodh) {
+  EXPECT_EQ(DateTimeTodh(EncodeDateTime(2018, 10, 30, 14, 5, 9, 600)), "2018-10-30T14:05:09");
+  EXPECT_EQ(DateTimeTodh(EncodeDate(2001, 1, 2)), "2001-01-02T00:00:00");
+}
+
+}  // namespace
+}  // namespace balcao
