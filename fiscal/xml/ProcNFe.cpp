@@ -1,0 +1,216 @@
+#include "fiscal/xml/ProcNFe.h"
+
+#include <filesystem>
+
+#include "fiscal/model/ChaveAcesso.h"
+#include "fiscal/model/TimeZone.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/xml/Leitor.h"
+
+namespace balcao {
+namespace {
+
+constexpr const char* kArquivoNaoEncontrado = "Arquivo não encontrado";
+
+std::string Elemento(const std::string& tag, const std::string& conteudo) {
+  return '<' + tag + '>' + conteudo + "</" + tag + '>';
+}
+
+// The element tag of texto copied with its content as it stands (an empty
+// element when absent).
+std::string CopiarElemento(const std::string& texto, const std::string& tag) {
+  const std::string abertura = '<' + tag + '>';
+  std::string conteudo;
+  const std::size_t ini = texto.find(abertura);
+  if (ini != std::string::npos) {
+    const std::size_t fim = texto.find("</" + tag + '>', ini);
+    if (fim != std::string::npos)
+      conteudo = texto.substr(ini + abertura.size(), fim - ini - abertura.size());
+  }
+  return Elemento(tag, conteudo);
+}
+
+// From the first occurrence of inicio up to and including fim.
+std::string TrechoEntre(const std::string& texto, const std::string& inicio,
+                        const std::string& fim) {
+  const std::size_t ini = texto.find(inicio);
+  if (ini == std::string::npos) return {};
+  const std::size_t f = texto.find(fim, ini);
+  if (f == std::string::npos) return {};
+  return texto.substr(ini, f + fim.size() - ini);
+}
+
+bool ArquivoExiste(const std::string& caminho) {
+  std::error_code erro;
+  return !caminho.empty() && std::filesystem::is_regular_file(caminho, erro);
+}
+
+// The NFe element of a signed document, without any declaration or
+// wrapper around it.
+std::string ElementoNFe(const std::string& xml) {
+  std::size_t ini = xml.find("<NFe xmlns");
+  if (ini == std::string::npos) {
+    // An NFe taken from inside another nfeProc carries no declaration of
+    // its own.
+    ini = xml.find("<NFe>");
+    const std::size_t comAtributos = xml.find("<NFe ");
+    ini = std::min(ini, comAtributos);
+  }
+  if (ini == std::string::npos) return {};
+  const std::size_t fim = xml.find("</NFe>", ini);
+  if (fim == std::string::npos) return {};
+  return xml.substr(ini, fim + 6 - ini);
+}
+
+}  // namespace
+
+std::string TProcNFe::MontarProtocolo(const std::string& atributosProtNFe,
+                                      const std::string& idInfProt, const std::string& UF,
+                                      bool comOffset) const {
+  std::string dh = DateTimeTodh(dhRecbto);
+  if (comOffset) dh += GetUTC(UF, dhRecbto);
+  std::string t;
+  t.reserve(512);
+  t += "<protNFe " + atributosProtNFe + '>';
+  t += idInfProt.empty() ? std::string("<infProt>") : "<infProt Id=\"" + idInfProt + "\">";
+  t += Elemento("tpAmb", TpAmbToStr(tpAmb));
+  t += Elemento("verAplic", verAplic);
+  t += Elemento("chNFe", chNFe);
+  t += Elemento("dhRecbto", dh);
+  t += Elemento("nProt", nProt);
+  t += Elemento("digVal", digVal);
+  t += Elemento("cStat", std::to_string(cStat));
+  t += Elemento("xMotivo", xMotivo);
+  t += "</infProt></protNFe>";
+  return t;
+}
+
+std::string TProcNFe::ProtocoloDoDocumento(const std::string& versaoStr, const std::string& UF,
+                                           bool comOffset) const {
+  return MontarProtocolo(versaoStr, "", UF, comOffset);
+}
+
+bool TProcNFe::LerArquivos() {
+  TLeitor leitor;
+  if (!ArquivoExiste(PathNFe) || !leitor.CarregarArquivo(PathNFe)) {
+    Gerador.wAlerta("XR04", "NFE", "NFE", kArquivoNaoEncontrado);
+    return false;
+  }
+  const std::string xmlNFe = leitor.Arquivo;
+
+  chNFe = Trim(RetornarConteudoEntre(xmlNFe, "Id=\"NFe", "\""));
+  if (chNFe.empty()) {
+    Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", "Nenhum valor informado");
+    return false;
+  }
+
+  const bool temRecibo = !Trim(PathRetConsReciNFe).empty();
+  const bool temSituacao = !Trim(PathRetConsSitNFe).empty();
+  std::string protocolo;
+
+  if (!temRecibo && !temSituacao) {
+    if (Trim(chNFe).empty() && Trim(nProt).empty()) {
+      Gerador.wAlerta("XR06", "RECIBO/SITUAÇÃO", "RECIBO/SITUAÇÃO", kArquivoNaoEncontrado);
+      return false;
+    }
+    std::string uf = verAplic.substr(0, std::min<std::size_t>(2, verAplic.size()));
+    if (uf == "SV") uf = CodigoParaUF(ExtrairUFChaveAcesso(chNFe));
+    const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
+    protocolo = MontarProtocolo("versao=\"" + Versao + "\"", id, uf, Versao >= "3.10");
+  } else if (temRecibo && !temSituacao) {
+    TLeitor recibo;
+    if (!ArquivoExiste(PathRetConsReciNFe) || !recibo.CarregarArquivo(PathRetConsReciNFe)) {
+      Gerador.wAlerta("XR06", "PROTOCOLO", "PROTOCOLO", kArquivoNaoEncontrado);
+      return false;
+    }
+    for (int i = 1; !recibo.rExtrai(1, "protNFe", "", i).empty(); ++i) {
+      // Only a protocol of this document's key is taken (a number left in
+      // nProt from before must not attach another document's protocol).
+      if (Trim(recibo.rCampo(TTipoCampo::tcStr, "chNFe").AsString()) == chNFe) {
+        const std::string n = recibo.rCampo(TTipoCampo::tcStr, "nProt").AsString();
+        if (!Trim(n).empty()) {
+          nProt = n;
+          protocolo = recibo.Grupo;
+          Gerador.ListaDeAlertas.clear();
+          break;
+        }
+      }
+      Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", "Nenhum valor informado");
+    }
+  } else if (temSituacao && !temRecibo) {
+    TLeitor situacao;
+    if (!ArquivoExiste(PathRetConsSitNFe) || !situacao.CarregarArquivo(PathRetConsSitNFe)) {
+      Gerador.wAlerta("XR06", "SITUAÇÃO", "SITUAÇÃO", kArquivoNaoEncontrado);
+      return false;
+    }
+    const std::string& resposta = situacao.Arquivo;
+    situacao.Grupo = resposta;
+    const auto cStatResposta = situacao.rCampo(TTipoCampo::tcInt, "cStat").AsInteger();
+    const bool cancelado = cStatResposta == 101 || cStatResposta == 151 || cStatResposta == 155;
+    const std::string parte = cancelado ? TrechoEntre(resposta, "<infCanc", "</infCanc>")
+                                        : TrechoEntre(resposta, "<infProt", "</infProt>");
+    situacao.Grupo = parte;
+    const std::string nProtParte = situacao.rCampo(TTipoCampo::tcStr, "nProt").AsString();
+    protocolo = "<protNFe versao=\"" + Versao + "\"><infProt Id=\"ID" + nProtParte + "\">" +
+                CopiarElemento(resposta, "tpAmb") + CopiarElemento(resposta, "verAplic") +
+                CopiarElemento(resposta, "chNFe") + CopiarElemento(parte, "dhRecbto") +
+                CopiarElemento(parte, "nProt") + CopiarElemento(resposta, "digVal") +
+                CopiarElemento(resposta, "cStat") + CopiarElemento(resposta, "xMotivo") +
+                "</infProt></protNFe>";
+  }
+
+  XML_NFe = xmlNFe;
+  XML_prot = protocolo;
+  return true;
+}
+
+bool TProcNFe::GerarXML() {
+  Gerador.ListaDeAlertas.clear();
+  Gerador.ArquivoFormatoXML.clear();
+
+  if (XML_NFe.empty() && XML_prot.empty() && !LerArquivos()) return false;
+
+  // A processed document needs both halves; without one of them there is
+  // nothing to store.
+  if (Gerador.ListaDeAlertas.empty()) {
+    if (XML_NFe.empty())
+      Gerador.wAlerta("XR04", "NFE", "NFE", "Nenhum valor informado");
+    else if (XML_prot.empty())
+      Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", "Nenhum valor informado");
+  }
+  if (!Gerador.ListaDeAlertas.empty()) return false;
+
+  const std::string nfe = ElementoNFe(XML_NFe);
+  if (nfe.empty()) {
+    Gerador.wAlerta("XR04", "NFE", "NFE", "Nenhum valor informado");
+    return false;
+  }
+
+  std::string& saida = Gerador.ArquivoFormatoXML;
+  saida.reserve(XML_NFe.size() + XML_prot.size() + 200);
+  saida += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  saida += "<nfeProc versao=\"" + Versao + "\" xmlns=\"" + kNamespaceNFe + "\">";
+  saida += nfe;
+  saida += XML_prot;
+  saida += "</nfeProc>";
+  return true;
+}
+
+void TProcNFe::Assign(const TProcNFe& origem) {
+  PathNFe = origem.PathNFe;
+  PathRetConsReciNFe = origem.PathRetConsReciNFe;
+  PathRetConsSitNFe = origem.PathRetConsSitNFe;
+  tpAmb = origem.tpAmb;
+  verAplic = origem.verAplic;
+  chNFe = origem.chNFe;
+  dhRecbto = origem.dhRecbto;
+  nProt = origem.nProt;
+  digVal = origem.digVal;
+  cStat = origem.cStat;
+  xMotivo = origem.xMotivo;
+  Versao = origem.Versao;
+  XML_NFe = origem.XML_NFe;
+  XML_prot = origem.XML_prot;
+}
+
+}  // namespace balcao

@@ -1,0 +1,74 @@
+#include "fiscal/xml/Signature.h"
+
+namespace balcao {
+namespace {
+
+constexpr const char* kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
+constexpr const char* kAlgoritmoC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr const char* kAlgoritmoRSASHA1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+constexpr const char* kAlgoritmoEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+constexpr const char* kAlgoritmoSHA1 = "http://www.w3.org/2000/09/xmldsig#sha1";
+
+// The single-line elements are written as groups ending in "/": they take
+// back the indentation step they would add and stay out of the alert chain.
+constexpr const char* kTagsDeUmaLinha =
+    "|CanonicalizationMethod|SignatureMethod|Transform Algorithm|DigestMethod|";
+
+std::string Vazio(const char* nome, const char* algoritmo) {
+  return std::string(nome) + " Algorithm=\"" + algoritmo + "\"/";
+}
+
+}  // namespace
+
+TSignature::TSignature() {
+  Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
+  Gerador.IgnorarTagIdentacao = kTagsDeUmaLinha;
+  Gerador.IgnorarTagNivel = kTagsDeUmaLinha;
+}
+
+void TSignature::Clear() {
+  URI.clear();
+  DigestValue.clear();
+  SignatureValue.clear();
+  X509Certificate.clear();
+}
+
+void TSignature::Assign(const TSignature& origem) {
+  URI = origem.URI;
+  DigestValue = origem.DigestValue;
+  SignatureValue = origem.SignatureValue;
+  X509Certificate = origem.X509Certificate;
+}
+
+bool TSignature::GerarXML() {
+  Gerador.ArquivoFormatoXML.clear();
+  Gerador.ListaDeAlertas.clear();
+
+  const std::string referencia = (!URI.empty() && URI[0] == '#') ? URI : "#NFe" + URI;
+
+  Gerador.wGrupo(std::string("Signature xmlns=\"") + kNamespaceDSig + "\"", "XS01");
+  Gerador.wGrupo("SignedInfo", "XS02");
+  Gerador.wGrupo(Vazio("CanonicalizationMethod", kAlgoritmoC14N), "XS03");
+  Gerador.wGrupo(Vazio("SignatureMethod", kAlgoritmoRSASHA1), "XS05");
+  Gerador.wGrupo("Reference URI=\"" + referencia + "\"", "XS07");
+  Gerador.wGrupo("Transforms", "XS10");
+  Gerador.wGrupo(Vazio("Transform", kAlgoritmoEnveloped), "XS12");
+  Gerador.wGrupo(Vazio("Transform", kAlgoritmoC14N), "XS13");
+  Gerador.wGrupo("/Transforms");
+  Gerador.wGrupo(Vazio("DigestMethod", kAlgoritmoSHA1), "XS15");
+  Gerador.wCampo(TTipoCampo::tcStr, "XS17", "DigestValue", 0, 999, 1, DigestValue, "", false);
+  Gerador.wGrupo("/Reference");
+  Gerador.wGrupo("/SignedInfo");
+  Gerador.wCampo(TTipoCampo::tcStr, "XS18", "SignatureValue", 0, 999, 1, SignatureValue, "", false);
+  Gerador.wGrupo("KeyInfo", "XS19");
+  Gerador.wGrupo("X509Data", "XS20");
+  Gerador.wCampo(TTipoCampo::tcStr, "XS21", "X509Certificate", 0, 999, 1, X509Certificate, "",
+                 false);
+  Gerador.wGrupo("/X509Data");
+  Gerador.wGrupo("/KeyInfo");
+  Gerador.wGrupo("/Signature");
+
+  return Gerador.ListaDeAlertas.empty();
+}
+
+}  // namespace balcao
