@@ -44,7 +44,10 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
   int fd = mkstemp(errTemplate);
   if (fd >= 0) close(fd);
   std::string cmd = ShellQuote(BALCAO_CLI);
-  for (const auto& a : args) cmd += " " + ShellQuote(a);
+  for (const auto& a : args) {
+    cmd += ' ';
+    cmd += ShellQuote(a);
+  }
   cmd += " 2>" + ShellQuote(errTemplate);
   CliResult r;
   if (FILE* p = popen(cmd.c_str(), "r")) {
