@@ -48,7 +48,8 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
     cmd += ' ';
     cmd += ShellQuote(a);
   }
-  cmd += " 2>" + ShellQuote(errTemplate);
+  cmd += " 2>";
+  cmd += ShellQuote(errTemplate);
   CliResult r;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     std::array<char, 4096> buf{};
