@@ -82,24 +82,6 @@ size_t LerUTF8(const unsigned char* p, size_t n, std::uint32_t& cp) {
   return len;
 }
 
-void EscreverUTF8(std::uint32_t cp, std::string& saida) {
-  if (cp < 0x80) {
-    saida += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    saida += static_cast<char>(0xC0 | (cp >> 6));
-    saida += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    saida += static_cast<char>(0xE0 | (cp >> 12));
-    saida += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    saida += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    saida += static_cast<char>(0xF0 | (cp >> 18));
-    saida += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    saida += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    saida += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Closest Windows-1252 character for a character the code page lacks:
 // Latin Extended-A letters lose their diacritic, combining marks vanish,
 // everything else becomes "?".
@@ -126,6 +108,69 @@ void MelhorEquivalente(std::uint32_t cp, std::string& saida) {
 
 }  // namespace
 
+void AcrescentarUTF8(std::string& saida, std::uint32_t cp) {
+  if (cp < 0x80) {
+    saida += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    saida += static_cast<char>(0xC0 | (cp >> 6));
+    saida += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    saida += static_cast<char>(0xE0 | (cp >> 12));
+    saida += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    saida += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    saida += static_cast<char>(0xF0 | (cp >> 18));
+    saida += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    saida += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    saida += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool EhUTF8Valido(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    std::uint32_t cp = 0;
+    const size_t len = LerUTF8(p + i, bytes.size() - i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::size_t ContarCaracteresUTF8(const std::string& texto) {
+  std::size_t n = 0;
+  for (unsigned char c : texto)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string UTF16ParaUTF8(const std::string& bytes, bool bigEndian) {
+  std::string saida;
+  auto unidade = [&](size_t i) -> std::uint32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? static_cast<std::uint32_t>(a << 8 | b)
+                     : static_cast<std::uint32_t>(b << 8 | a);
+  };
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    std::uint32_t cp = unidade(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
+      const std::uint32_t baixo = unidade(i + 2);
+      if (baixo >= 0xDC00 && baixo <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (baixo - 0xDC00);
+        i += 2;
+      } else {
+        cp = 0xFFFD;
+      }
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    AcrescentarUTF8(saida, cp);
+  }
+  return saida;
+}
+
 std::string UTF8ToCP1252(const std::string& texto) {
   thread_local Conversor conv("WINDOWS-1252", "UTF-8");
   return conv.Converter(texto, [](const unsigned char* p, size_t n, std::string& saida) -> size_t {
@@ -144,7 +189,7 @@ std::string CP1252ToUTF8(const std::string& bytes) {
   thread_local Conversor conv("UTF-8", "WINDOWS-1252");
   return conv.Converter(bytes, [](const unsigned char* p, size_t, std::string& saida) -> size_t {
     // 0x81, 0x8D, 0x8F, 0x90 and 0x9D have no character: keep the code.
-    EscreverUTF8(p[0], saida);
+    AcrescentarUTF8(saida, p[0]);
     return 1;
   });
 }
@@ -170,7 +215,7 @@ std::string UTF8ToNativeString(const std::string& bytes) {
     std::uint32_t cp = 0;
     const size_t len = LerUTF8(p + i, bytes.size() - i, cp);
     if (len == 0) {
-      EscreverUTF8(0xFFFD, saida);
+      AcrescentarUTF8(saida, 0xFFFD);
       ++i;
     } else {
       saida.append(bytes, i, len);

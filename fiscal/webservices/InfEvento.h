@@ -9,7 +9,7 @@
 #include "fiscal/model/ConversaoServicos.h"
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/webservices/Colecao.h"
+#include "fiscal/model/NFeColecao.h"
 
 namespace balcao {
 

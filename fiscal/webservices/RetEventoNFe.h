@@ -9,7 +9,7 @@
 #include "fiscal/model/ConversaoEventos.h"
 #include "fiscal/model/ConversaoIdentificacao.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/webservices/Colecao.h"
+#include "fiscal/model/NFeColecao.h"
 #include "fiscal/webservices/InfEvento.h"
 #include "fiscal/xml/Leitor.h"
 #include "fiscal/xml/Signature.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "fiscal/model/CodePage.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/TimeZone.h"
@@ -21,10 +22,7 @@ struct Renderizado {
 
 // Characters, not bytes: the layout's sizes count characters.
 int TamanhoTexto(const std::string& s) {
-  int n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
+  return static_cast<int>(ContarCaracteresUTF8(s));
 }
 
 void CompletarComZeros(std::string& s, int tamanho) {

@@ -36,6 +36,36 @@ TEST(CodePage, Utf8Decoding) {
   EXPECT_EQ(DecodeToString("\xC3\xA9", true), "é");
 }
 
+TEST(CodePage, Utf8Validity) {
+  struct Caso {
+    std::string bytes;
+    bool valido;
+  } casos[] = {
+      {"", true},
+      {"Olá \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"\xE9", false},              // a Windows-1252 letter
+      {"\xC0\xAF", false},          // overlong form
+      {"\xED\xA0\x80", false},      // an encoded surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xE2\x82", false},          // cut short
+  };
+  for (const auto& c : casos) EXPECT_EQ(EhUTF8Valido(c.bytes), c.valido) << AsciiToHex(c.bytes);
+  EXPECT_EQ(ContarCaracteresUTF8("Ação €"), 6u);
+}
+
+TEST(CodePage, Utf16Decoding) {
+  // "é" and U+1F600 as a surrogate pair, little- and big-endian.
+  EXPECT_EQ(UTF16ParaUTF8(std::string("\xE9\0\x3D\xD8\x00\xDE", 6), false), "é\xF0\x9F\x98\x80");
+  EXPECT_EQ(UTF16ParaUTF8(std::string("\0\xE9\xD8\x3D\xDE\x00", 6), true), "é\xF0\x9F\x98\x80");
+  // An unpaired surrogate becomes U+FFFD; an odd last byte is dropped.
+  EXPECT_EQ(UTF16ParaUTF8(std::string("\x00\xDC"
+                                      "a\0b",
+                                      5),
+                          false),
+            "\xEF\xBF\xBD"
+            "a");
+}
+
 TEST(Bytes, HexAndScrambling) {
   EXPECT_EQ(AsciiToHex(std::string("\x00\x1F\xAB"
                                    "A",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "fiscal/model/DFeUtil.h"
 
 namespace balcao {
@@ -70,6 +72,47 @@ TEST(ValidarNumerosEISUF, Cases) {
   EXPECT_FALSE(ValidarISUF("1.00000039"));
   // 1x9 + 1x1 = 10, 10 mod 11 = 10, 11 - 10 = 1.
   EXPECT_TRUE(ValidarISUF("100000001"));
+}
+
+TEST(ValidarCodigoPais, ListedCodesThatBreakTheCheckDigit) {
+  // These are in the table although their fourth digit is not the check
+  // digit; only the list keeps them valid.
+  for (int cPais : {1504, 3595, 4525, 4985, 5780, 7370})
+    EXPECT_EQ(ValidarCodigoPais(cPais), 1) << cPais;
+  // The same first three digits with another fourth digit are invalid.
+  for (int cPais : {1505, 3596, 7371}) EXPECT_EQ(ValidarCodigoPais(cPais), -1) << cPais;
+}
+
+TEST(TextoDFe, PaddingNumbersAndLists) {
+  struct CasoZeros {
+    std::int64_t numero;
+    int tamanho;
+    const char* esperado;
+  } zeros[] = {
+      {1058, 4, "1058"}, {58, 4, "0058"}, {91058, 4, "1058"},  // keeps the rightmost digits
+      {-5, 3, "0-5"},    {7, 0, ""},
+  };
+  for (const auto& c : zeros)
+    EXPECT_EQ(DFeUtil::IntToStrZero(c.numero, c.tamanho), c.esperado) << c.numero;
+
+  struct CasoNro {
+    bool corrigir;
+    const char* numero;
+    const char* esperado;
+  } nros[] = {
+      {true, "7", "007"},     {true, " 42 ", "042"}, {true, "123", "123"}, {true, "12A", "12A"},
+      {true, " 1/2 ", "1/2"}, {false, " 7 ", "7"},   {true, "", ""},
+  };
+  for (const auto& c : nros)
+    EXPECT_EQ(ExecutarAjusteTagNro(c.corrigir, c.numero), c.esperado) << c.numero;
+
+  EXPECT_TRUE(SubStrEmSubStr("infNFe versao", "det|infNFe"));
+  EXPECT_FALSE(SubStrEmSubStr("NFe", "det|infNFe"));
+  EXPECT_FALSE(SubStrEmSubStr("qualquer", "||"));  // empty entries never match
+  EXPECT_EQ(RetornarPosEx("a", "banana", 1), 2);
+  EXPECT_EQ(RetornarPosEx("a", "banana", 3), 4);
+  EXPECT_EQ(RetornarPosEx("x", "banana", 1), 0);
+  EXPECT_EQ(RetornarPosEx("a", "banana", 9), 0);
 }
 
 TEST(DFeUtilValidadores, WrapTheTaxpayerChecks) {
