@@ -1,0 +1,320 @@
+#include "fiscal/security/DFeHttpOpenSSL.h"
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "fiscal/model/DFeException.h"
+#include "fiscal/security/DFeSSL.h"
+#include "fiscal/security/OpenSSLUtil.h"
+
+namespace balcao {
+
+namespace {
+
+const char* const kQuebra = "\r\n";
+const char* const kUserAgent = "Balcao-NFCe/1.0";
+
+void IniciarCurl() {
+  static std::once_flag feito;
+  std::call_once(feito, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    GarantirProvedoresOpenSSL();
+  });
+}
+
+// The curl protocol setting for SSLType; false when the TLS layer has no
+// such method (SSLv2 and SSLv3 are gone from both libraries).
+bool VersaoTLS(TSSLType tipo, long& versao) {
+  switch (tipo) {
+    case TSSLType::LT_all:
+      versao = CURL_SSLVERSION_DEFAULT;
+      return true;
+    case TSSLType::LT_TLSv1:
+#ifdef OPENSSL_NO_TLS1_METHOD
+      return false;
+#else
+      versao = static_cast<long>(CURL_SSLVERSION_TLSv1_0) |
+               static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0);
+      return true;
+#endif
+    case TSSLType::LT_TLSv1_1:
+#ifdef OPENSSL_NO_TLS1_1_METHOD
+      return false;
+#else
+      versao = static_cast<long>(CURL_SSLVERSION_TLSv1_1) |
+               static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
+      return true;
+#endif
+    case TSSLType::LT_TLSv1_2:
+#ifdef OPENSSL_NO_TLS1_2_METHOD
+      return false;
+#else
+      versao = static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+               static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
+      return true;
+#endif
+    case TSSLType::LT_SSLv2:
+    case TSSLType::LT_SSLv3:
+    case TSSLType::LT_SSHv2:
+      return false;
+  }
+  return false;
+}
+
+std::string HostDaURL(const std::string& url) {
+  std::string host;
+  CURLU* u = curl_url();
+  if (!u) return host;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* h = nullptr;
+    if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) {
+      host = h;
+      curl_free(h);
+    }
+  }
+  curl_url_cleanup(u);
+  return host;
+}
+
+}  // namespace
+
+TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLHttpClass(ADFeSSL) {
+  IniciarCurl();
+  FCurl = curl_easy_init();
+  FMulti = curl_multi_init();
+  if (!FCurl || !FMulti) throw EDFeException("Erro ao criar o cliente HTTPS");
+}
+
+TDFeHttpOpenSSL::~TDFeHttpOpenSSL() {
+  if (FCabecalhos) curl_slist_free_all(FCabecalhos);
+  curl_multi_cleanup(FMulti);
+  curl_easy_cleanup(FCurl);
+  LiberarRaizesExtras();
+}
+
+int TDFeHttpOpenSSL::GetHTTPResultCode() {
+  return static_cast<int>(FHTTPResultCode);
+}
+
+int TDFeHttpOpenSSL::GetInternalErrorCode() {
+  return FInternalErrorCode;
+}
+
+void TDFeHttpOpenSSL::Abortar() {
+  FAbortar = true;
+  curl_multi_wakeup(FMulti);
+}
+
+std::size_t TDFeHttpOpenSSL::AoReceber(char* dados, std::size_t tamanho, std::size_t n,
+                                       void* proprio) {
+  auto* self = static_cast<TDFeHttpOpenSSL*>(proprio);
+  self->FResposta.append(dados, tamanho * n);
+  return tamanho * n;
+}
+
+CURLcode TDFeHttpOpenSSL::AoPrepararTLS(CURL*, void* sslCtx, void* proprio) {
+  auto* self = static_cast<TDFeHttpOpenSSL*>(proprio);
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+  for (X509* raiz : self->FRaizesExtras) {
+    // A root already in the system store is refused as a duplicate; fine.
+    X509_STORE_add_cert(store, raiz);
+  }
+  ERR_clear_error();
+  return CURLE_OK;
+}
+
+void TDFeHttpOpenSSL::LiberarRaizesExtras() {
+  for (X509* x : FRaizesExtras) X509_free(x);
+  FRaizesExtras.clear();
+}
+
+void TDFeHttpOpenSSL::CarregarRaizesExtras(const std::string& pasta) {
+  LiberarRaizesExtras();
+  if (pasta.empty()) return;
+  std::error_code ec;
+  for (const auto& entrada : std::filesystem::directory_iterator(pasta, ec)) {
+    if (!entrada.is_regular_file(ec)) continue;
+    std::ifstream in(entrada.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) continue;
+    // PEM files may hold several certificates; otherwise try DER.
+    BIO* bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
+    bool algum = false;
+    while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      FRaizesExtras.push_back(x);
+      algum = true;
+    }
+    BIO_free(bio);
+    if (!algum) {
+      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+      if (X509* x = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))) {
+        FRaizesExtras.push_back(x);
+      }
+    }
+    ERR_clear_error();
+  }
+}
+
+void TDFeHttpOpenSSL::ConfigurarHTTP(const std::string& AURL, const std::string& ASoapAction,
+                                     const std::string& AMimeType) {
+  // 1. A clean client: no headers, no body, no status of an earlier request.
+  curl_easy_reset(FCurl);
+  if (FCabecalhos) {
+    curl_slist_free_all(FCabecalhos);
+    FCabecalhos = nullptr;
+  }
+  FResposta.clear();
+  FHTTPResultCode = 0;
+  FInternalErrorCode = 0;
+  FErro[0] = '\0';
+
+  // 3. Protocol restriction (checked before anything secret is handed over).
+  long versao = CURL_SSLVERSION_DEFAULT;
+  if (!VersaoTLS(FpDFeSSL.SSLType, versao)) {
+    char msg[512];
+    std::snprintf(msg, sizeof msg, "%s, não suporta %s", VersaoOpenSSL().c_str(),
+                  SSLTypeToStr(FpDFeSSL.SSLType).c_str());
+    throw EDFeException(msg);
+  }
+  curl_easy_setopt(FCurl, CURLOPT_SSLVERSION, versao);
+
+  curl_easy_setopt(FCurl, CURLOPT_URL, AURL.c_str());
+  curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, FErro);
+  curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TDFeHttpOpenSSL::AoReceber);
+  curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, this);
+
+  // 2. Client certificate, in memory only.
+  if (FpDFeSSL.UseCertificateHTTP) {
+    std::string pfx = FpDFeSSL.SSLCryptClass().GetCertPFXData();
+    if (!pfx.empty()) {
+      curl_blob blob{pfx.data(), pfx.size(), CURL_BLOB_COPY};
+      curl_easy_setopt(FCurl, CURLOPT_SSLCERT_BLOB, &blob);
+      curl_easy_setopt(FCurl, CURLOPT_SSLCERTTYPE, "P12");
+      std::string senha = FpDFeSSL.Senha();
+      curl_easy_setopt(FCurl, CURLOPT_KEYPASSWD, senha.c_str());
+      OPENSSL_cleanse(senha.data(), senha.size());
+      OPENSSL_cleanse(pfx.data(), pfx.size());
+    }
+  }
+
+  // Server check: system roots plus the extra roots folder.
+  curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+  // A cached store would keep extra roots of an earlier setting.
+  curl_easy_setopt(FCurl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  CarregarRaizesExtras(FpDFeSSL.PastaCertificadosRaiz);
+  if (!FRaizesExtras.empty()) {
+    curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_FUNCTION, &TDFeHttpOpenSSL::AoPrepararTLS);
+    curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_DATA, this);
+  }
+
+  // 4. Time-outs: the whole request and the connection set-up.
+  const long timeOut = FpDFeSSL.TimeOut;
+  curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, timeOut);
+  curl_easy_setopt(FCurl, CURLOPT_CONNECTTIMEOUT_MS, timeOut);
+
+  // 5. Proxy; empty means none (also none from the environment).
+  if (!FpDFeSSL.ProxyHost.empty()) {
+    curl_easy_setopt(FCurl, CURLOPT_PROXY, FpDFeSSL.ProxyHost.c_str());
+    // The configured proxy carries every request, whatever no_proxy says.
+    curl_easy_setopt(FCurl, CURLOPT_NOPROXY, "");
+    if (!FpDFeSSL.ProxyPort.empty()) {
+      curl_easy_setopt(FCurl, CURLOPT_PROXYPORT, std::atol(FpDFeSSL.ProxyPort.c_str()));
+    }
+    if (!FpDFeSSL.ProxyUser.empty()) {
+      curl_easy_setopt(FCurl, CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.c_str());
+      curl_easy_setopt(FCurl, CURLOPT_PROXYPASSWORD, FpDFeSSL.ProxyPass.c_str());
+    }
+  } else {
+    curl_easy_setopt(FCurl, CURLOPT_PROXY, "");
+  }
+
+  // 6.-8. Headers, user agent, HTTP/1.1.
+  curl_easy_setopt(FCurl, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(FCurl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  FCabecalhos = curl_slist_append(FCabecalhos, ("Content-Type: " + AMimeType).c_str());
+  const std::string host = HostDaURL(AURL);
+  if (!host.empty()) FCabecalhos = curl_slist_append(FCabecalhos, ("Host: " + host).c_str());
+  if (!ASoapAction.empty()) {
+    FCabecalhos = curl_slist_append(FCabecalhos, ("SOAPAction: \"" + ASoapAction + "\"").c_str());
+  }
+  // No "Expect: 100-continue" round trip before the body.
+  FCabecalhos = curl_slist_append(FCabecalhos, "Expect:");
+  curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
+}
+
+std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::string& AURL,
+                                    const std::string& ASoapAction, const std::string& AMimeType) {
+  struct FimDoEnvio {
+    TDFeHttpOpenSSL& self;
+    ~FimDoEnvio() {
+      // Drops the copy of the password and lets the next send start clean.
+      curl_easy_setopt(self.FCurl, CURLOPT_KEYPASSWD, nullptr);
+      self.FAbortar = false;
+    }
+  } fim{*this};
+
+  ConfigurarHTTP(AURL, ASoapAction, AMimeType);
+
+  curl_easy_setopt(FCurl, CURLOPT_POST, 1L);
+  curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ConteudoXML.size()));
+  curl_easy_setopt(FCurl, CURLOPT_COPYPOSTFIELDS, ConteudoXML.data());
+
+  CURLcode resultado = CURLE_OK;
+  bool abortado = false;
+  curl_multi_add_handle(FMulti, FCurl);
+  for (;;) {
+    if (FAbortar) {
+      abortado = true;
+      break;
+    }
+    int ativos = 0;
+    if (curl_multi_perform(FMulti, &ativos) != CURLM_OK) {
+      resultado = CURLE_FAILED_INIT;
+      break;
+    }
+    if (ativos == 0) {
+      int restantes = 0;
+      while (CURLMsg* m = curl_multi_info_read(FMulti, &restantes)) {
+        if (m->msg == CURLMSG_DONE && m->easy_handle == FCurl) resultado = m->data.result;
+      }
+      break;
+    }
+    curl_multi_poll(FMulti, nullptr, 0, 1000, nullptr);
+  }
+  // Removing a running transfer closes its connection.
+  curl_multi_remove_handle(FMulti, FCurl);
+
+  if (abortado) {
+    resultado = CURLE_ABORTED_BY_CALLBACK;
+    std::snprintf(FErro, sizeof FErro, "%s", "Envio abortado");
+  }
+  curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &FHTTPResultCode);
+  FInternalErrorCode = static_cast<int>(resultado);
+
+  if (resultado == CURLE_OK &&
+      (FHTTPResultCode == 200 || FHTTPResultCode == 201 || FHTTPResultCode == 202)) {
+    return FResposta;
+  }
+
+  std::string descricao =
+      FErro[0] ? std::string(FErro) : (resultado != CURLE_OK ? curl_easy_strerror(resultado) : "");
+  char cabecalho[256];
+  std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d%sErro HTTP: %d%s",
+                FInternalErrorCode, kQuebra, static_cast<int>(FHTTPResultCode), kQuebra);
+  FResposta.clear();
+  throw EDFeException(std::string(cabecalho) + "URL: " + AURL + kQuebra + descricao);
+}
+
+}  // namespace balcao

@@ -1,0 +1,53 @@
+#pragma once
+// TDFeHttpOpenSSL: the HTTPS backend on libcurl (OpenSSL underneath). The
+// PKCS#12 client certificate is handed over in memory with its password,
+// the server is checked against the system's trusted roots plus the
+// facade's optional folder of extra roots, and a send can be aborted from
+// another thread.
+
+#include <curl/curl.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "fiscal/security/DFeSSLClasses.h"
+
+namespace balcao {
+
+class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
+ public:
+  explicit TDFeHttpOpenSSL(TDFeSSL& ADFeSSL);
+  ~TDFeHttpOpenSSL() override;
+
+  std::string ClassName() const override { return "TDFeHttpOpenSSL"; }
+
+  int GetHTTPResultCode() override;
+  int GetInternalErrorCode() override;
+  void ConfigurarHTTP(const std::string& AURL, const std::string& ASoapAction,
+                      const std::string& AMimeType) override;
+  std::string Enviar(const std::string& ConteudoXML, const std::string& AURL,
+                     const std::string& ASoapAction, const std::string& AMimeType) override;
+  // Ends a running send at once (it then fails). An abort that comes
+  // before the send has started ends that send as soon as it starts.
+  void Abortar() override;
+
+ private:
+  static std::size_t AoReceber(char* dados, std::size_t tamanho, std::size_t n, void* proprio);
+  static CURLcode AoPrepararTLS(CURL* curl, void* sslCtx, void* proprio);
+  void LiberarRaizesExtras();
+  void CarregarRaizesExtras(const std::string& pasta);
+
+  CURL* FCurl = nullptr;
+  CURLM* FMulti = nullptr;
+  curl_slist* FCabecalhos = nullptr;
+  std::string FResposta;
+  char FErro[CURL_ERROR_SIZE] = {};
+  long FHTTPResultCode = 0;
+  int FInternalErrorCode = 0;
+  std::atomic<bool> FAbortar{false};
+  std::vector<X509*> FRaizesExtras;
+};
+
+}  // namespace balcao

@@ -1,0 +1,252 @@
+#include "fiscal/security/DFeSSLXmlSignDoc.h"
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "fiscal/model/DFeException.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/security/DFeSSLXmlSignComum.h"
+
+namespace balcao {
+
+namespace {
+
+const xmlChar* X(const char* s) {
+  return reinterpret_cast<const xmlChar*>(s);
+}
+
+std::string Texto(const xmlChar* s) {
+  return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+
+// Depth-first over `no` and the siblings after it.
+xmlNode* AcharNaLista(xmlNode* no, const std::string& nome) {
+  for (xmlNode* n = no; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (Texto(n->name) == nome) return n;
+    if (xmlNode* achado = AcharNaLista(n->children, nome)) return achado;
+  }
+  return nullptr;
+}
+
+bool EhAssinatura(const xmlNode* n, const std::string& nome, const std::string& ns) {
+  return n && n->type == XML_ELEMENT_NODE && Texto(n->name) == nome && n->ns &&
+         Texto(n->ns->href) == ns;
+}
+
+// A namespace given as a declaration (xmlns:ds="...") counts by its value.
+std::string NamespaceDaSelecao(const std::string& SelectionNamespaces) {
+  if (SelectionNamespaces.empty()) return kDSigNamespace;
+  const std::size_t abre = SelectionNamespaces.find('"');
+  if (abre == std::string::npos) return SelectionNamespaces;
+  const std::size_t fecha = SelectionNamespaces.find('"', abre + 1);
+  if (fecha == std::string::npos) return SelectionNamespaces;
+  return SelectionNamespaces.substr(abre + 1, fecha - abre - 1);
+}
+
+// Swallows the errors of a schema parser: the caller reports its own text.
+void IgnorarErro(void*, xmlErrorPtr) {}
+void IgnorarGenerico(void*, const char*, ...) {}
+
+struct UltimoErro {
+  bool registrado = false;
+  int codigo = 0;
+  std::string texto;
+};
+
+void GuardarErro(void* destino, xmlErrorPtr erro) {
+  if (!destino || !erro) return;
+  auto* u = static_cast<UltimoErro*>(destino);
+  u->registrado = true;
+  u->codigo = erro->code;
+  u->texto = Trim(Texto(reinterpret_cast<const xmlChar*>(erro->message)));
+}
+
+struct EntradaCache {
+  std::filesystem::file_time_type modificado;
+  std::shared_ptr<const TSchemaCompilado> schema;
+};
+
+std::mutex& TravaCache() {
+  static std::mutex trava;
+  return trava;
+}
+
+std::map<std::string, EntradaCache>& Cache() {
+  static std::map<std::string, EntradaCache> cache;
+  return cache;
+}
+
+std::size_t& Carregados() {
+  static std::size_t n = 0;
+  return n;
+}
+
+}  // namespace
+
+xmlNode* AcharElemento(xmlNode* no, const std::string& nomeLocal) {
+  if (!no) return nullptr;
+  if (no->type == XML_ELEMENT_NODE && Texto(no->name) == nomeLocal) return no;
+  return AcharNaLista(no->children, nomeLocal);
+}
+
+void GarantirLibXml2() {
+  static std::once_flag feito;
+  std::call_once(feito, [] { xmlInitParser(); });
+}
+
+XmlDocPtr LerXml(const std::string& texto) {
+  GarantirLibXml2();
+  return XmlDocPtr(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+std::string SalvarXml(xmlDoc* doc) {
+  xmlBufferPtr buffer = xmlBufferCreate();
+  if (!buffer) return {};
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY);
+  if (ctx) {
+    xmlSaveDoc(ctx, doc);
+    xmlSaveClose(ctx);
+  }
+  std::string r(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                static_cast<std::size_t>(xmlBufferLength(buffer)));
+  xmlBufferFree(buffer);
+  return r;
+}
+
+xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement,
+                                 const std::string& SignatureNode,
+                                 const std::string& SelectionNamespaces, bool obrigatorio) {
+  xmlNode* raiz = doc ? xmlDocGetRootElement(doc) : nullptr;
+  if (!raiz) throw EDFeException(kMsgNoRaiz);
+  const std::string nome = SignatureNode.empty() ? "Signature" : NomeLocal(SignatureNode);
+  const std::string ns = NamespaceDaSelecao(SelectionNamespaces);
+
+  xmlNode* pai = raiz;
+  if (!infElement.empty()) {
+    xmlNode* assinado = AcharElemento(raiz, NomeLocal(infElement));
+    if (!assinado) throw EDFeException(kMsgNoRaiz);
+    if (assinado->parent && assinado->parent->type == XML_ELEMENT_NODE) pai = assinado->parent;
+  }
+
+  auto procurar = [&](xmlNode* base) -> xmlNode* {
+    xmlNode* ultimo = xmlLastElementChild(base);
+    if (EhAssinatura(ultimo, nome, ns)) return ultimo;
+    for (xmlNode* n = xmlNextElementSibling(base); n; n = xmlNextElementSibling(n)) {
+      if (EhAssinatura(n, nome, ns)) return n;
+    }
+    return nullptr;
+  };
+  if (xmlNode* achado = procurar(pai)) return achado;
+  if (xmlNode* achado = procurar(raiz)) return achado;
+  if (!obrigatorio) return nullptr;
+  throw EDFeException(kMsgNoAssinatura);
+}
+
+std::string CanonC14n(xmlDoc* doc, const std::string& nomeLocal) {
+  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> ctx(xmlXPathNewContext(doc),
+                                                                       &xmlXPathFreeContext);
+  if (!ctx) throw EDFeException("Erro ao obter o contexto do XPath");
+  // The name goes in as a variable, never into the expression text.
+  xmlXPathRegisterVariable(ctx.get(), X("nome"),
+                           xmlXPathNewString(X(NomeLocal(nomeLocal).c_str())));
+  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> selecao(
+      xmlXPathEvalExpression(X("(//. | //@* | //namespace::*)"
+                               "[ancestor-or-self::*[local-name()=$nome]]"),
+                             ctx.get()),
+      &xmlXPathFreeObject);
+  if (!selecao) throw EDFeException("Erro ao selecionar os elementos do XML.");
+  if (!selecao->nodesetval || selecao->nodesetval->nodeNr == 0) {
+    throw EDFeException("Nenhum elemento encontrado");
+  }
+  xmlChar* saida = nullptr;
+  const int n = xmlC14NDocDumpMemory(doc, selecao->nodesetval, XML_C14N_1_0, nullptr, 0, &saida);
+  if (n < 0 || !saida) {
+    if (saida) xmlFree(saida);
+    throw EDFeException("Erro ao aplicar transformação C14N");
+  }
+  std::string r(reinterpret_cast<const char*>(saida), static_cast<std::size_t>(n));
+  xmlFree(saida);
+  return r;
+}
+
+TSchemaCompilado::TSchemaCompilado(xmlSchemaPtr schema, XmlDocPtr documento)
+    : FSchema(schema), FDocumento(std::move(documento)) {}
+
+TSchemaCompilado::~TSchemaCompilado() {
+  if (FSchema) xmlSchemaFree(FSchema);
+}
+
+std::shared_ptr<const TSchemaCompilado> ObterSchema(const std::string& arquivo,
+                                                    const TCarregadorSchema& carregar,
+                                                    std::string& msg) {
+  GarantirLibXml2();
+  std::error_code ec;
+  const std::string chave = std::filesystem::absolute(arquivo, ec).lexically_normal().string();
+  const auto modificado = std::filesystem::last_write_time(arquivo, ec);
+
+  std::lock_guard<std::mutex> trava(TravaCache());
+  auto& cache = Cache();
+  auto it = cache.find(chave);
+  if (it != cache.end() && !ec && it->second.modificado == modificado) return it->second.schema;
+
+  std::unique_ptr<TSchemaCompilado> novo = carregar(arquivo, msg);
+  if (!novo) return nullptr;
+  ++Carregados();
+  std::shared_ptr<const TSchemaCompilado> pronto(std::move(novo));
+  if (!ec) cache[chave] = EntradaCache{modificado, pronto};
+  return pronto;
+}
+
+std::size_t SchemasCarregados() {
+  std::lock_guard<std::mutex> trava(TravaCache());
+  return Carregados();
+}
+
+bool ValidarComSchema(xmlDoc* doc, const TSchemaCompilado& schema, const std::string& msgContexto,
+                      const std::string& msgIndefinida, std::string& MsgErro) {
+  std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> ctx(
+      xmlSchemaNewValidCtxt(schema.Schema()), &xmlSchemaFreeValidCtxt);
+  if (!ctx) {
+    MsgErro = msgContexto;
+    return false;
+  }
+  UltimoErro ultimo;
+  xmlSchemaSetValidStructuredErrors(ctx.get(), &GuardarErro, &ultimo);
+  if (xmlSchemaValidateDoc(ctx.get(), doc) == 0) {
+    MsgErro.clear();
+    return true;
+  }
+  MsgErro =
+      ultimo.registrado ? std::to_string(ultimo.codigo) + " - " + ultimo.texto : msgIndefinida;
+  return false;
+}
+
+// Used by the loaders of both backends to keep the schema parser quiet.
+void SilenciarParserSchema(xmlSchemaParserCtxtPtr ctx) {
+  if (ctx) xmlSchemaSetParserStructuredErrors(ctx, &IgnorarErro, nullptr);
+}
+
+TSilencioLibXml2::TSilencioLibXml2()
+    : FGenerico(xmlGenericError),
+      FContextoGenerico(xmlGenericErrorContext),
+      FEstruturado(xmlStructuredError),
+      FContextoEstruturado(xmlStructuredErrorContext) {
+  xmlSetGenericErrorFunc(nullptr, &IgnorarGenerico);
+  xmlSetStructuredErrorFunc(nullptr, &IgnorarErro);
+}
+
+TSilencioLibXml2::~TSilencioLibXml2() {
+  xmlSetGenericErrorFunc(FContextoGenerico, FGenerico);
+  xmlSetStructuredErrorFunc(FContextoEstruturado, FEstruturado);
+}
+
+}  // namespace balcao

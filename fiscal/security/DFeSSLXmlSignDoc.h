@@ -1,0 +1,109 @@
+#pragma once
+// libxml2 pieces shared by the XML-signing backends: parsing and
+// serialising a document, finding the signature element, the canonical
+// form of an element, and schema validation with parsed schemas kept in a
+// process-wide cache.
+
+#include <libxml/globals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace balcao {
+
+inline constexpr const char* kMsgParseXml = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
+inline constexpr const char* kMsgNoRaiz = "Erro: Falha ao localizar o nó Raiz";
+inline constexpr const char* kMsgNoAssinatura = "Erro: Falha ao localizar o nó de Assinatura";
+
+// Initialises the parser once per process.
+void GarantirLibXml2();
+
+struct LiberaXmlDoc {
+  void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
+};
+using XmlDocPtr = std::unique_ptr<xmlDoc, LiberaXmlDoc>;
+
+// Parses UTF-8 text; null when it is not well-formed. External entities
+// and network access are never used: the text may come from outside.
+XmlDocPtr LerXml(const std::string& texto);
+// Serialises with the UTF-8 declaration; empty elements are written as
+// start and end tags.
+std::string SalvarXml(xmlDoc* doc);
+
+// The signature element that belongs to the element named infElement:
+// the last element child of its parent, the parent's following siblings,
+// the root's last element child, the root's following siblings. Raises
+// with the messages above. Empty SignatureNode/SelectionNamespaces mean
+// "Signature" in the XML-DSig namespace. With obrigatorio false, a missing
+// signature gives null instead of raising.
+xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement,
+                                 const std::string& SignatureNode,
+                                 const std::string& SelectionNamespaces, bool obrigatorio = true);
+// The first element with this local name inside `no` (itself included).
+xmlNode* AcharElemento(xmlNode* no, const std::string& nomeLocal);
+
+// Canonical XML 1.0 without comments of every element with this local name
+// (and everything inside it). Raises EDFeException on failure.
+std::string CanonC14n(xmlDoc* doc, const std::string& nomeLocal);
+
+// A parsed schema kept by the cache, with the document it came from when
+// it was read as a document first.
+class TSchemaCompilado {
+ public:
+  TSchemaCompilado(xmlSchemaPtr schema, XmlDocPtr documento = nullptr);
+  ~TSchemaCompilado();
+  TSchemaCompilado(const TSchemaCompilado&) = delete;
+  TSchemaCompilado& operator=(const TSchemaCompilado&) = delete;
+  xmlSchemaPtr Schema() const { return FSchema; }
+
+ private:
+  xmlSchemaPtr FSchema;
+  XmlDocPtr FDocumento;
+};
+
+// Builds a schema from a file; on failure returns null and sets the message.
+using TCarregadorSchema =
+    std::function<std::unique_ptr<TSchemaCompilado>(const std::string& arquivo, std::string& msg)>;
+
+// The parsed schema of the file, parsed by `carregar` only when the cache
+// has none for this path and modification time. Null (with msg) on failure;
+// failures are not kept.
+std::shared_ptr<const TSchemaCompilado> ObterSchema(const std::string& arquivo,
+                                                    const TCarregadorSchema& carregar,
+                                                    std::string& msg);
+// Keeps a schema parser from printing; the caller reports its own text.
+void SilenciarParserSchema(xmlSchemaParserCtxtPtr ctx);
+
+// While alive, the library's messages on this thread go nowhere (the files
+// a schema includes are read by parsers we do not configure).
+class TSilencioLibXml2 {
+ public:
+  TSilencioLibXml2();
+  ~TSilencioLibXml2();
+  TSilencioLibXml2(const TSilencioLibXml2&) = delete;
+  TSilencioLibXml2& operator=(const TSilencioLibXml2&) = delete;
+
+ private:
+  xmlGenericErrorFunc FGenerico;
+  void* FContextoGenerico;
+  xmlStructuredErrorFunc FEstruturado;
+  void* FContextoEstruturado;
+};
+
+// How many schemas the cache has parsed in this process (for tests and
+// diagnostics).
+std::size_t SchemasCarregados();
+
+// Validates a parsed document. True when valid; otherwise false with the
+// last reported error as code + " - " + text, or `msgIndefinida` when the
+// library reported none. `msgContexto` is the message for a validation
+// context that cannot be created.
+bool ValidarComSchema(xmlDoc* doc, const TSchemaCompilado& schema, const std::string& msgContexto,
+                      const std::string& msgIndefinida, std::string& MsgErro);
+
+}  // namespace balcao

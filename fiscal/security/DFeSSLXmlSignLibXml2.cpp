@@ -1,0 +1,209 @@
+#include "fiscal/security/DFeSSLXmlSignLibXml2.h"
+
+#include <libxml/tree.h>
+
+#include "fiscal/model/DFeException.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/model/XmlTexto.h"
+#include "fiscal/security/DFeSSL.h"
+#include "fiscal/security/DFeSSLXmlSignComum.h"
+#include "fiscal/security/DFeSSLXmlSignDoc.h"
+#include "fiscal/security/OpenSSLUtil.h"
+
+namespace balcao {
+
+namespace {
+
+const xmlChar* X(const std::string& s) {
+  return reinterpret_cast<const xmlChar*>(s.c_str());
+}
+
+std::string Conteudo(const xmlNode* no) {
+  if (!no) return {};
+  xmlChar* c = xmlNodeGetContent(no);
+  std::string r = c ? reinterpret_cast<const char*>(c) : "";
+  if (c) xmlFree(c);
+  return r;
+}
+
+std::string Atributo(xmlNode* no, const char* nome) {
+  if (!no) return {};
+  xmlChar* v = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome));
+  std::string r = v ? reinterpret_cast<const char*>(v) : "";
+  if (v) xmlFree(v);
+  return r;
+}
+
+void DefinirConteudo(xmlNode* assinatura, const char* elemento, const std::string& valor,
+                     const char* msgFalta) {
+  xmlNode* no = AcharElemento(assinatura, elemento);
+  if (!no) throw EDFeException(msgFalta);
+  xmlNodeSetContent(no, X(valor));
+}
+
+// The digest named by SignatureMethod (rsa-sha1, rsa-sha256, rsa-sha512).
+TSSLDgst DigestDoAlgoritmo(const std::string& algoritmo) {
+  static const char* const prefixos[] = {"http://www.w3.org/2000/09/xmldsig#",
+                                         "http://www.w3.org/2001/04/xmldsig-more#"};
+  for (const char* prefixo : prefixos) {
+    const std::string p = prefixo;
+    if (algoritmo.compare(0, p.size(), p) != 0 || algoritmo.size() == p.size()) continue;
+    const std::string nome = LowerCase(algoritmo.substr(p.size()));
+    if (nome == "rsa-sha1") return TSSLDgst::dgstSHA1;
+    if (nome == "rsa-sha256") return TSSLDgst::dgstSHA256;
+    if (nome == "rsa-sha512") return TSSLDgst::dgstSHA512;
+    throw EDFeException("Digest Algorithm, \"" + nome + "\" não suportado");
+  }
+  throw EDFeException("Não foi possivel recuperar o \"Digest Algorithm\" do XML");
+}
+
+// Unloads the facade's certificate when verification ends, however it ends.
+struct DescarregarAoSair {
+  TDFeSSL& dfe;
+  ~DescarregarAoSair() { dfe.DescarregarCertificado(); }
+};
+
+std::unique_ptr<TSchemaCompilado> CarregarSchema(const std::string& arquivo, std::string& msg) {
+  TSilencioLibXml2 silencio;
+  std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> ctx(
+      xmlSchemaNewParserCtxt(arquivo.c_str()), &xmlSchemaFreeParserCtxt);
+  if (!ctx) {
+    msg = "Error: não foi possivel criar um contexto de validação para o Schema";
+    return nullptr;
+  }
+  SilenciarParserSchema(ctx.get());
+  xmlSchemaPtr schema = xmlSchemaParse(ctx.get());
+  if (!schema) {
+    msg = "Erro: Schema inválido";
+    return nullptr;
+  }
+  return std::make_unique<TSchemaCompilado>(schema);
+}
+
+}  // namespace
+
+TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {
+  GarantirLibXml2();
+}
+
+std::string TDFeSSLXmlSignLibXml2::Assinar(
+    const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+    const std::string& SignatureNode, const std::string& SelectionNamespaces,
+    const std::string& IdSignature, const std::string& IdAttr) {
+  const bool tinhaDeclaracao = TemDeclaracaoXML(ConteudoXML);
+  // Line breaks go before the digest is taken: the returned text has none,
+  // and it must be the text that was signed.
+  const std::string xml = GarantirDeclaracaoUTF8(RemoverQuebrasDeLinha(ConteudoXML));
+
+  XmlDocPtr doc = LerXml(xml);
+  if (!doc) throw EDFeException(kMsgParseXml);
+  if (xmlNode* antiga = LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode,
+                                                SelectionNamespaces, false)) {
+    xmlUnlinkNode(antiga);
+    xmlFreeNode(antiga);
+  }
+
+  const TAlgoritmosAssinatura alg = AlgoritmosAssinatura(FpDFeSSL.SSLDgst);
+  const std::string URI = ExtraiURI(xml, IdAttr);
+  const std::string assinado = CanonC14n(doc.get(), URI.empty() ? docElement : infElement);
+  const std::string digest = FpDFeSSL.CalcHash(assinado, alg.Digest, TSSLHashOutput::outBase64);
+
+  XmlDocPtr modelo = LerXml(SignatureElement(URI, true, IdSignature, FpDFeSSL.SSLDgst));
+  xmlNode* raiz = xmlDocGetRootElement(doc.get());
+  if (!modelo || !raiz) throw EDFeException(kMsgNoRaiz);
+  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(modelo.get()), doc.get(), 1);
+  xmlAddChild(raiz, assinatura);
+
+  DefinirConteudo(assinatura, "DigestValue", digest, "Node DigestValue não encontrado");
+  const std::string signedInfo = CanonC14n(doc.get(), "SignedInfo");
+  const std::string valor =
+      FpDFeSSL.CalcHash(signedInfo, alg.Digest, TSSLHashOutput::outBase64, true);
+  DefinirConteudo(assinatura, "SignatureValue", valor, "Node SignatureValue não encontrado");
+  DefinirConteudo(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DER64base,
+                  "X509Certificate não encontrado");
+
+  std::string resultado = SalvarXml(doc.get());
+  if (!tinhaDeclaracao) resultado = RemoverDeclaracaoXML(resultado);
+  return RemoverQuebrasDeLinha(resultado);
+}
+
+bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
+                                    std::string& MsgErro) {
+  XmlDocPtr doc = LerXml(ConteudoXML);
+  if (!doc || !xmlDocGetRootElement(doc.get())) {
+    MsgErro = kMsgParseXml;
+    return false;
+  }
+  auto schema = ObterSchema(ArqSchema, &CarregarSchema, MsgErro);
+  if (!schema) return false;
+  return ValidarComSchema(doc.get(), *schema,
+                          "Erro: Não foi possivel criar um contexto para o Schema",
+                          "Erro indefinido, ao validar o Documento com o Schema", MsgErro);
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML,
+                                                std::string& MsgErro, const std::string& infElement,
+                                                const std::string& SignatureNode,
+                                                const std::string& SelectionNamespaces,
+                                                const std::string&, const std::string&) {
+  DescarregarAoSair descarregar{FpDFeSSL};
+  try {
+    XmlDocPtr doc = LerXml(ConteudoXML);
+    if (!doc) throw EDFeException(kMsgParseXml);
+    xmlNode* assinatura =
+        LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces);
+
+    const std::string URI = Atributo(AcharElemento(assinatura, "Reference"), "URI");
+    std::string digestInformado;
+    DecodeBase64(Conteudo(AcharElemento(assinatura, "DigestValue")), digestInformado);
+    const TSSLDgst digest =
+        DigestDoAlgoritmo(Atributo(AcharElemento(assinatura, "SignatureMethod"), "Algorithm"));
+
+    std::string canonico;
+    if (!URI.empty()) {
+      canonico = CanonC14n(doc.get(), infElement);
+    } else {
+      // The whole document without its signature, then put it back.
+      xmlNode* pai = assinatura->parent;
+      xmlNode* seguinte = assinatura->next;
+      xmlUnlinkNode(assinatura);
+      try {
+        const xmlNode* raiz = xmlDocGetRootElement(doc.get());
+        canonico = CanonC14n(doc.get(), raiz ? reinterpret_cast<const char*>(raiz->name) : "");
+      } catch (...) {
+        xmlFreeNode(assinatura);
+        throw;
+      }
+      if (seguinte) {
+        xmlAddPrevSibling(seguinte, assinatura);
+      } else {
+        xmlAddChild(pai, assinatura);
+      }
+    }
+
+    if (FpDFeSSL.CalcHash(canonico, digest, TSSLHashOutput::outBinary) != digestInformado) {
+      MsgErro = "DigestValue não confere. Conteúdo de \"" + infElement + "\" foi alterado";
+      return false;
+    }
+
+    if (!FpDFeSSL.CarregarCertificadoPublico(
+            Conteudo(AcharElemento(assinatura, "X509Certificate")))) {
+      MsgErro = "Erro: Falha ao ler a Chave Publica do Certificado";
+      return false;
+    }
+    std::string valor;
+    DecodeBase64(Conteudo(AcharElemento(assinatura, "SignatureValue")), valor);
+    if (valor.empty() ||
+        !FpDFeSSL.ValidarHash(CanonC14n(doc.get(), "SignedInfo"), digest, valor, true)) {
+      MsgErro = "Erro: Assinatura é inválida";
+      return false;
+    }
+    MsgErro.clear();
+    return true;
+  } catch (const EDFeException& e) {
+    MsgErro = e.what();
+    return false;
+  }
+}
+
+}  // namespace balcao

@@ -1,0 +1,309 @@
+#include "fiscal/security/DFeSSLXmlSignXmlSec.h"
+
+#include <libxml/parser.h>
+#include <openssl/crypto.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+
+#include <memory>
+
+#include "fiscal/model/DFeException.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/model/XmlTexto.h"
+#include "fiscal/security/DFeSSL.h"
+#include "fiscal/security/DFeSSLXmlSignComum.h"
+#include "fiscal/security/DFeSSLXmlSignDoc.h"
+#include "fiscal/security/OpenSSLUtil.h"
+
+namespace balcao {
+
+namespace {
+
+const char* const kQuebra = "\r\n";
+const char* const kMotor = "openssl";
+const char* const kMsgContexto = "Erro: Falha ao criar Ctx \"xmlSecDSigCtxCreate\"";
+
+// The library's errors of the current call on this thread, for the
+// signing message.
+thread_local std::string ultimoErroXmlSec;
+
+void GuardarErroXmlSec(const char*, int, const char* func, const char* objeto, const char* sujeito,
+                       int motivo, const char* msg) {
+  std::string texto;
+  if (func) texto += std::string(func) + ": ";
+  if (objeto && *objeto) texto += std::string(objeto) + ": ";
+  if (sujeito && *sujeito) texto += std::string(sujeito) + ": ";
+  if (msg) texto += msg;
+  texto += " (" + std::to_string(motivo) + ")";
+  if (!ultimoErroXmlSec.empty()) ultimoErroXmlSec += "; ";
+  ultimoErroXmlSec += texto;
+}
+
+// Initialises xmlsec1 and its OpenSSL engine once, and shuts them down when
+// the program ends. A failed start is reported on every use.
+class TBibliotecaXmlSec {
+ public:
+  TBibliotecaXmlSec() {
+    GarantirLibXml2();
+    GarantirProvedoresOpenSSL();
+    if (xmlSecInit() < 0) {
+      FErro = "Falha ao inicializar Biblioteca XMLSec.";
+      return;
+    }
+    FNucleo = true;
+    if (xmlSecCheckVersionExt(1, 2, 20, xmlSecCheckVersionABICompatible) != 1) {
+      FErro = "Essa version da Biblioteca XMLSec não é compatível com este programa.";
+      return;
+    }
+    if (xmlSecCryptoAppInit(nullptr) < 0) {
+      FErro =
+          std::string("Falha ao carregar biblioteca de Criptografia do XMLSec [") + kMotor + "]";
+      return;
+    }
+    FApp = true;
+    if (xmlSecCryptoInit() < 0) {
+      FErro = std::string("Falha ao inicializar a Biblioteca de Criptografia do XMLSec [") +
+              kMotor + "]";
+      return;
+    }
+    FCrypto = true;
+    xmlSecErrorsSetCallback(&GuardarErroXmlSec);
+    // Base64 values in one line (the library wants a positive width): a
+    // line break inside DigestValue would be signed and then removed from
+    // the text.
+    xmlSecBase64SetDefaultLineSize(1 << 20);
+  }
+  ~TBibliotecaXmlSec() {
+    if (FCrypto) xmlSecCryptoShutdown();
+    if (FApp) xmlSecCryptoAppShutdown();
+    if (FNucleo) xmlSecShutdown();
+  }
+  void Garantir() const {
+    if (!FErro.empty()) throw EDFeException(FErro);
+  }
+
+ private:
+  std::string FErro;
+  bool FNucleo = false;
+  bool FApp = false;
+  bool FCrypto = false;
+};
+
+void GarantirXmlSec() {
+  static TBibliotecaXmlSec biblioteca;
+  biblioteca.Garantir();
+}
+
+struct LiberaKey {
+  void operator()(xmlSecKey* p) const { xmlSecKeyDestroy(p); }
+};
+struct LiberaCtx {
+  void operator()(xmlSecDSigCtx* p) const { xmlSecDSigCtxDestroy(p); }
+};
+struct LiberaMngr {
+  void operator()(xmlSecKeysMngr* p) const { xmlSecKeysMngrDestroy(p); }
+};
+using KeyPtr = std::unique_ptr<xmlSecKey, LiberaKey>;
+using CtxPtr = std::unique_ptr<xmlSecDSigCtx, LiberaCtx>;
+using MngrPtr = std::unique_ptr<xmlSecKeysMngr, LiberaMngr>;
+
+const xmlSecByte* Bytes(const std::string& s) {
+  return reinterpret_cast<const xmlSecByte*>(s.data());
+}
+xmlSecSize Tamanho(const std::string& s) {
+  return static_cast<xmlSecSize>(s.size());
+}
+
+// A reference may point only into the document itself: the text being
+// checked may come from outside and must not make us open files or URLs.
+void LimitarReferencias(xmlSecDSigCtx* ctx) {
+  ctx->enabledReferenceUris = static_cast<xmlSecTransformUriType>(
+      xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument);
+}
+
+std::string NomeIdAttr(const std::string& IdAttr) {
+  return IdAttr.empty() ? std::string("Id") : IdAttr;
+}
+
+// The first X509Certificate of the text, whatever its letter case.
+std::string PrimeiroCertificado(const std::string& xml) {
+  const std::string minusculo = LowerCase(xml);
+  const std::string abre = "<x509certificate>";
+  const std::size_t p = minusculo.find(abre);
+  if (p == std::string::npos) return {};
+  const std::size_t q = minusculo.find("</x509certificate>", p);
+  if (q == std::string::npos) return {};
+  return xml.substr(p + abre.size(), q - p - abre.size());
+}
+
+std::unique_ptr<TSchemaCompilado> CarregarSchemaComoDocumento(const std::string& arquivo,
+                                                              std::string& msg) {
+  TSilencioLibXml2 silencio;
+  XmlDocPtr documento(xmlReadFile(arquivo.c_str(), nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (!documento) {
+    msg = "Erro: Schema não pode ser carregado ou está corrompido";
+    return nullptr;
+  }
+  std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> ctx(
+      xmlSchemaNewDocParserCtxt(documento.get()), &xmlSchemaFreeParserCtxt);
+  if (!ctx) {
+    msg = "Erro: unable to create a parser context for the schema";
+    return nullptr;
+  }
+  SilenciarParserSchema(ctx.get());
+  xmlSchemaPtr schema = xmlSchemaParse(ctx.get());
+  if (!schema) {
+    msg = "Error: the schema itself is not valid";
+    return nullptr;
+  }
+  return std::make_unique<TSchemaCompilado>(schema, std::move(documento));
+}
+
+}  // namespace
+
+TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {}
+
+std::string TDFeSSLXmlSignXmlSec::Assinar(
+    const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
+    const std::string& SignatureNode, const std::string& SelectionNamespaces,
+    const std::string& IdSignature, const std::string& IdAttr) {
+  GarantirXmlSec();
+  const bool tinhaDeclaracao = TemDeclaracaoXML(ConteudoXML);
+  // Line breaks go before signing: the returned text has none, and it must
+  // be the text that was signed.
+  std::string xml = GarantirDeclaracaoUTF8(RemoverQuebrasDeLinha(ConteudoXML));
+
+  std::string docType;
+  if (!infElement.empty()) {
+    docType = DocTypeId(NomeLocal(infElement), NomeIdAttr(IdAttr));
+    xml = InserirDocTypeId(xml, docType);
+  }
+
+  XmlDocPtr doc = LerXml(xml);
+  if (!doc) throw EDFeException(kMsgParseXml);
+  if (!LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces, false)) {
+    xml = AdicionarSignatureElement(xml, true, IdAttr, IdSignature, docElement, FpDFeSSL.SSLDgst);
+    doc.reset();
+  }
+
+  // The key, from the PKCS#12 data of the loaded certificate.
+  FpDFeSSL.CarregarCertificadoSeNecessario();
+  const std::string pfx = FpDFeSSL.SSLCryptClass().GetCertPFXData();
+  if (pfx.empty()) throw EDFeException("Erro: Falha ao ler DadosPFX");
+  std::string senha = FpDFeSSL.Senha();
+  KeyPtr chave(
+      xmlSecCryptoAppPkcs12LoadMemory(Bytes(pfx), Tamanho(pfx), senha.c_str(), nullptr, nullptr));
+  OPENSSL_cleanse(senha.data(), senha.size());
+  if (!chave) throw EDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+
+  if (!doc) doc = LerXml(xml);
+  if (!doc) throw EDFeException(kMsgParseXml);
+  xmlNode* assinatura =
+      LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces);
+
+  CtxPtr ctx(xmlSecDSigCtxCreate(nullptr));
+  if (!ctx) throw EDFeException(kMsgContexto);
+  LimitarReferencias(ctx.get());
+  ctx->signKey = chave.release();
+  ultimoErroXmlSec.clear();
+  const int status = xmlSecDSigCtxSign(ctx.get(), assinatura);
+  if (status < 0) {
+    throw EDFeException("Erro " + std::to_string(status) + ": Falha ao assinar o Documento" +
+                        kQuebra + ultimoErroXmlSec);
+  }
+
+  std::string resultado = SalvarXml(doc.get());
+  if (!tinhaDeclaracao) resultado = RemoverDeclaracaoXML(resultado);
+  resultado = AjustarXMLAssinado(resultado, FpDFeSSL.DadosCertificado().DER64base);
+  if (!docType.empty()) resultado = ReplaceAll(resultado, docType, "");
+  return resultado;
+}
+
+bool TDFeSSLXmlSignXmlSec::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
+                                   std::string& MsgErro) {
+  XmlDocPtr doc = LerXml(ConteudoXML);
+  if (!doc || !xmlDocGetRootElement(doc.get())) {
+    MsgErro = "Erro: unable to parse";
+    return false;
+  }
+  auto schema = ObterSchema(ArqSchema, &CarregarSchemaComoDocumento, MsgErro);
+  if (!schema) return false;
+  return ValidarComSchema(doc.get(), *schema,
+                          "Error: unable to create a validation context for the schema",
+                          "Erro indefinido, ao validar o Documento com o Schema", MsgErro);
+}
+
+bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                               const std::string& infElement,
+                                               const std::string& SignatureNode,
+                                               const std::string& SelectionNamespaces,
+                                               const std::string&, const std::string& IdAttr) {
+  GarantirXmlSec();
+  std::string der;
+  DecodeBase64(PrimeiroCertificado(ConteudoXML), der);
+
+  std::string xml = ConteudoXML;
+  if (!infElement.empty()) {
+    xml = InserirDocTypeId(xml, DocTypeId(NomeLocal(infElement), NomeIdAttr(IdAttr)));
+  }
+
+  MngrPtr gerenciador(xmlSecKeysMngrCreate());
+  if (!gerenciador) {
+    MsgErro = "Erro: Falha ao criar Gerenciador de Chaves \"xmlSecKeysMngrCreate\"";
+    return false;
+  }
+  if (xmlSecCryptoAppDefaultKeysMngrInit(gerenciador.get()) < 0) {
+    MsgErro =
+        "Erro: Falha ao inicializar o Gerenciador de Chaves \"xmlSecCryptoAppDefaultKeysMngrInit\"";
+    return false;
+  }
+  if (der.empty() ||
+      xmlSecCryptoAppKeysMngrCertLoadMemory(gerenciador.get(), Bytes(der), Tamanho(der),
+                                            xmlSecKeyDataFormatDer, xmlSecKeyDataTypeTrusted) < 0) {
+    MsgErro = "Erro: Falha ao ler informação do Certificado no Gerenciador de Chaves";
+    return false;
+  }
+
+  XmlDocPtr doc = LerXml(xml);
+  if (!doc) {
+    MsgErro = kMsgParseXml;
+    return false;
+  }
+  xmlNode* assinatura = nullptr;
+  try {
+    assinatura = LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces);
+  } catch (const EDFeException& e) {
+    MsgErro = e.what();
+    return false;
+  }
+
+  CtxPtr ctx(xmlSecDSigCtxCreate(gerenciador.get()));
+  if (!ctx) {
+    MsgErro = kMsgContexto;
+    return false;
+  }
+  LimitarReferencias(ctx.get());
+  ctx->signKey = xmlSecCryptoAppKeyLoadMemory(Bytes(der), Tamanho(der), xmlSecKeyDataFormatCertDer,
+                                              nullptr, nullptr, nullptr);
+  if (!ctx->signKey) {
+    MsgErro = "Erro: Falha ao ler a Chave Publica do Certificado";
+    return false;
+  }
+  if (xmlSecDSigCtxVerify(ctx.get(), assinatura) < 0) {
+    MsgErro = "Erro: Falha na verificação da Assinatura";
+    return false;
+  }
+  if (ctx->status != xmlSecDSigStatusSucceeded) {
+    MsgErro = "Erro: Assinatura é inválida";
+    return false;
+  }
+  MsgErro.clear();
+  return true;
+}
+
+}  // namespace balcao

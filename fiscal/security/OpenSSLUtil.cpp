@@ -1,0 +1,57 @@
+#include "fiscal/security/OpenSSLUtil.h"
+
+#include <openssl/crypto.h>
+#include <openssl/provider.h>
+
+#include <mutex>
+
+namespace balcao {
+
+void GarantirProvedoresOpenSSL() {
+  static std::once_flag feito;
+  std::call_once(feito, [] {
+    // Loading any provider explicitly stops the implicit load of "default",
+    // so both are named. A missing legacy module only costs the old ciphers.
+    OSSL_PROVIDER_load(nullptr, "default");
+    OSSL_PROVIDER_load(nullptr, "legacy");
+  });
+}
+
+std::string EncodeBase64(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  std::string saida(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<int>(bytes.size()));
+  saida.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+  return saida;
+}
+
+bool DecodeBase64(const std::string& texto, std::string& bytes) {
+  std::string limpo;
+  limpo.reserve(texto.size());
+  for (char c : texto) {
+    if (static_cast<unsigned char>(c) > ' ') limpo += c;
+  }
+  bytes.clear();
+  if (limpo.empty()) return true;
+  if (limpo.size() % 4 != 0) return false;
+  std::string saida(limpo.size() / 4 * 3, '\0');
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
+                          reinterpret_cast<const unsigned char*>(limpo.data()),
+                          static_cast<int>(limpo.size()));
+  if (n < 0) return false;
+  // EVP_DecodeBlock keeps the bytes of the padding; drop them.
+  std::size_t tamanho = static_cast<std::size_t>(n);
+  if (limpo.size() >= 1 && limpo[limpo.size() - 1] == '=') --tamanho;
+  if (limpo.size() >= 2 && limpo[limpo.size() - 2] == '=') --tamanho;
+  saida.resize(tamanho);
+  bytes = std::move(saida);
+  return true;
+}
+
+std::string VersaoOpenSSL() {
+  return OpenSSL_version(OPENSSL_VERSION);
+}
+
+}  // namespace balcao

@@ -1,0 +1,282 @@
+// Enveloped XML signatures of both portable backends, judged by xmlsec1's
+// command and by the authority's schemas through xmllint.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fiscal/model/DFeException.h"
+#include "fiscal/security/DFeSSLXmlSignComum.h"
+#include "xmlsign_apoio.h"
+
+namespace balcao {
+namespace {
+
+using testing::AssinaturaXmlTest;
+using testing::Entre;
+using testing::Ocorrencias;
+
+std::string Mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EDFeException& e) {
+    return e.what();
+  }
+  return "(sem erro)";
+}
+
+bool SemBrancos(const std::string& s) {
+  return s.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+class AssinarTest : public AssinaturaXmlTest {};
+
+TEST_P(AssinarTest, NfceAssinadaPassaNoXmlsec1ENoSchema) {
+  const std::string assinado = Assinar(testing::NfceSemAssinatura());
+
+  EXPECT_EQ(RecusaDoXmlsec1(assinado, "infNFe"), "");
+  EXPECT_EQ(RecusaDoXmllint(assinado, testing::kSchemaNFe), "");
+
+  EXPECT_EQ(assinado.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe", 0), 0u);
+  EXPECT_EQ(assinado.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(assinado.find("DOCTYPE"), std::string::npos);
+  EXPECT_EQ(Ocorrencias(assinado, "<Signature "), 1u);
+  // The signature follows infNFeSupl (the fixture's indentation may lie between).
+  const auto supl = assinado.find("</infNFeSupl>");
+  const auto sig = assinado.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">");
+  ASSERT_NE(supl, std::string::npos);
+  ASSERT_NE(sig, std::string::npos);
+  EXPECT_EQ(assinado.find_first_not_of(' ', supl + 13), sig);
+  EXPECT_EQ(assinado.substr(assinado.size() - 18), "</Signature></NFe>");
+  EXPECT_NE(assinado.find("<Reference URI=\"#NFe" + testing::kChave + "\">"), std::string::npos);
+
+  const std::string valor = Entre(assinado, "<SignatureValue>", "</SignatureValue>");
+  const std::string cert = Entre(assinado, "<X509Certificate>", "</X509Certificate>");
+  EXPECT_FALSE(valor.empty());
+  EXPECT_TRUE(SemBrancos(valor));
+  EXPECT_EQ(cert, dfe.DadosCertificado().DER64base);
+  EXPECT_EQ(Ocorrencias(assinado, "<X509Certificate>"), 1u);
+}
+
+TEST_P(AssinarTest, AssinarDuasVezesDaOMesmoTextoEReassinarNaoDuplica) {
+  const std::string xml = testing::NfceSemAssinatura();
+  const std::string primeiro = Assinar(xml);
+  EXPECT_EQ(Assinar(xml), primeiro);
+  EXPECT_EQ(Assinar(primeiro), primeiro);
+}
+
+// A document signed by another program, pretty-printed, with its own
+// certificate: the result carries one signature, ours, and stays valid.
+TEST_P(AssinarTest, DocumentoJaAssinadoRecebeUmaSoAssinatura) {
+  const std::string original =
+      testing::LerArquivo(testing::kShared + "/fixtures/xml/nfce_com_qrcode.xml");
+  const std::string assinado = Assinar(original);
+
+  EXPECT_EQ(Ocorrencias(assinado, "<Signature "), 1u);
+  EXPECT_EQ(Ocorrencias(assinado, "<X509Certificate>"), 1u);
+  EXPECT_EQ(Entre(assinado, "<X509Certificate>", "</X509Certificate>"),
+            dfe.DadosCertificado().DER64base);
+  const auto fim = assinado.find("</Signature>");
+  ASSERT_NE(fim, std::string::npos);
+  EXPECT_EQ(assinado.substr(fim), "</Signature></NFe>");
+  EXPECT_EQ(RecusaDoXmlsec1(assinado, "infNFe"), "");
+}
+
+// Events and voiding: the signature follows the signed element inside the
+// document element, and the authority's schemas accept the result.
+struct CasoDocumento {
+  const char* nome;
+  std::function<std::string()> xml;
+  const char* docElement;
+  const char* infElement;
+  const char* schema;
+};
+
+TEST_P(AssinarTest, EventoEInutilizacao) {
+  const CasoDocumento casos[] = {
+      {"evento", testing::EventoCancelamento, "evento", "infEvento", "eventoCancNFe_v1.00.xsd"},
+      {"inutilizacao", testing::Inutilizacao, "inutNFe", "infInut", "inutNFe_v4.00.xsd"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string xml = c.xml();
+    const std::string assinado = Assinar(xml, c.docElement, c.infElement);
+
+    const std::string id = Entre(xml, "Id=\"", "\"");
+    EXPECT_EQ(assinado.find("<?xml"), std::string::npos) << "input had no declaration";
+    EXPECT_NE(assinado.find(std::string("</") + c.infElement + "><Signature "), std::string::npos);
+    EXPECT_EQ(assinado.substr(assinado.find("</Signature>")),
+              std::string("</Signature></") + c.docElement + ">");
+    EXPECT_NE(assinado.find("<Reference URI=\"#" + id + "\">"), std::string::npos);
+    EXPECT_EQ(RecusaDoXmlsec1(assinado, c.infElement), "");
+    EXPECT_EQ(RecusaDoXmllint(assinado, testing::kShared + "/schemas/" + c.schema), "");
+  }
+}
+
+// Without any Id the reference is the whole document (empty URI).
+TEST_P(AssinarTest, DocumentoSemIdUsaUriVazia) {
+  const std::string assinado = Assinar("<lote><item>1</item><item>2</item></lote>", "lote", "item");
+  EXPECT_NE(assinado.find("<Reference URI=\"\">"), std::string::npos);
+  EXPECT_EQ(RecusaDoXmlsec1(assinado, "item"), "");
+}
+
+TEST_P(AssinarTest, AlgoritmosConformeODigest) {
+  struct Caso {
+    TSSLDgst digest;
+    const char* assinatura;
+    const char* resumo;
+  };
+  const Caso casos[] = {
+      {TSSLDgst::dgstSHA1, "http://www.w3.org/2000/09/xmldsig#rsa-sha1",
+       "http://www.w3.org/2000/09/xmldsig#sha1"},
+      {TSSLDgst::dgstSHA256, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+       "http://www.w3.org/2001/04/xmlenc#sha256"},
+      {TSSLDgst::dgstSHA512, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
+       "http://www.w3.org/2001/04/xmlenc#sha512"},
+      // Digests the template cannot name sign with SHA-1, as the template says.
+      {TSSLDgst::dgstMD5, "http://www.w3.org/2000/09/xmldsig#rsa-sha1",
+       "http://www.w3.org/2000/09/xmldsig#sha1"},
+  };
+  const std::string xml = testing::NfceSemAssinatura();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.assinatura);
+    dfe.SSLDgst = c.digest;
+    const std::string assinado = Assinar(xml);
+    EXPECT_NE(assinado.find(std::string("<SignatureMethod Algorithm=\"") + c.assinatura + "\""),
+              std::string::npos);
+    EXPECT_NE(assinado.find(std::string("<DigestMethod Algorithm=\"") + c.resumo + "\""),
+              std::string::npos);
+    EXPECT_TRUE(SemBrancos(Entre(assinado, "<DigestValue>", "</DigestValue>")));
+    EXPECT_EQ(RecusaDoXmlsec1(assinado, "infNFe"), "");
+  }
+}
+
+TEST_P(AssinarTest, Declaracao) {
+  const std::string corpo = testing::Inutilizacao();
+  struct Caso {
+    std::string entrada;
+    std::string prefixo;
+  };
+  const Caso casos[] = {
+      {corpo, "<inutNFe "},
+      // The facade puts the caller's own spelling back; the backend writes its own.
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>" + corpo,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><inutNFe "},
+      {"<?xml version=\"1.0\"?>" + corpo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><inutNFe "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.entrada.substr(0, 40));
+    const std::string assinado = Assinar(c.entrada, "inutNFe", "infInut");
+    EXPECT_EQ(assinado.rfind(c.prefixo, 0), 0u) << assinado.substr(0, 80);
+    EXPECT_EQ(RecusaDoXmlsec1(assinado, "infInut"), "");
+  }
+}
+
+TEST_P(AssinarTest, XmlMalFormadoFalhaComAMensagemDeParse) {
+  EXPECT_EQ(Mensagem([&] { Assinar("<NFe><infNFe Id=\"NFe1\"></NFe>"); }),
+            "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AssinarTest,
+                         ::testing::Values(TSSLXmlSignLib::xsXmlSec, TSSLXmlSignLib::xsLibXml2),
+                         testing::NomeBackend);
+
+// The two backends put out the very same text.
+TEST(AssinarBackends, MesmoTextoNosDoisBackends) {
+  for (TSSLDgst digest : {TSSLDgst::dgstSHA1, TSSLDgst::dgstSHA256, TSSLDgst::dgstSHA512}) {
+    TDFeSSL dfe;
+    dfe.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    dfe.SetArquivoPFX(testing::kPfx);
+    dfe.SetSenha("minhasenha");
+    dfe.SSLDgst = digest;
+    auto xmlsec = CriarDFeSSLXmlSignClass(TSSLXmlSignLib::xsXmlSec, dfe);
+    auto libxml2 = CriarDFeSSLXmlSignClass(TSSLXmlSignLib::xsLibXml2, dfe);
+    for (const std::string& xml : {testing::NfceSemAssinatura(), testing::EventoCancelamento()}) {
+      const bool nfe = xml.find("<NFe") != std::string::npos;
+      const std::string doc = nfe ? "NFe" : "evento";
+      const std::string inf = nfe ? "infNFe" : "infEvento";
+      EXPECT_EQ(xmlsec->Assinar(xml, doc, inf, "", "", "", ""),
+                libxml2->Assinar(xml, doc, inf, "", "", "", ""));
+    }
+  }
+}
+
+// ---- text steps around the signature ----
+
+TEST(ExtraiURI, Casos) {
+  struct Caso {
+    const char* xml;
+    const char* idAttr;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"<a><b Id=\"NFe123\" x=\"1\"/></a>", "", "NFe123"},
+      {"<a><b Id=\"X\"/><c Id=\"Y\"/></a>", "", "X"},
+      {"<a><b id=\"x\" ID=\"Z\"/></a>", "ID", "Z"},
+      {"<a><b/></a>", "", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ExtraiURI(c.xml, c.idAttr), c.esperado) << c.xml;
+  EXPECT_EQ(Mensagem([] { ExtraiURI("<a Id=x>", ""); }),
+            "Não encontrei inicio do URI: aspas inicial");
+  EXPECT_EQ(Mensagem([] { ExtraiURI("<a Id=\"x>", ""); }),
+            "Não encontrei inicio do URI: aspas final");
+}
+
+TEST(AdicionarSignatureElement, AntesDoUltimoFechamento) {
+  const std::string r =
+      AdicionarSignatureElement("<NFe><infNFe Id=\"NFe1\"/></NFe>\n<!--x-->", false, "",
+                                " Id=\"S1\"", "NFe", TSSLDgst::dgstSHA1);
+  EXPECT_EQ(r,
+            "<NFe><infNFe Id=\"NFe1\"/><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" "
+            "Id=\"S1\"><SignedInfo><CanonicalizationMethod "
+            "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\" /><SignatureMethod "
+            "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\" /><Reference "
+            "URI=\"#NFe1\"><Transforms><Transform "
+            "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\" /><Transform "
+            "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\" /></Transforms>"
+            "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\" />"
+            "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
+            "<KeyInfo></KeyInfo></Signature></NFe>");
+  EXPECT_EQ(Mensagem([] {
+              AdicionarSignatureElement("<evento/>", true, "", "", "NFe", TSSLDgst::dgstSHA1);
+            }),
+            "Não encontrei final do elemento: </NFe>");
+}
+
+TEST(AjustarXMLAssinado, Casos) {
+  struct Caso {
+    const char* nome;
+    std::string entrada;
+    std::string cert;
+    std::string esperado;
+  };
+  const std::string sv = "<SignatureValue>AB\r\n CD</SignatureValue>";
+  const Caso casos[] = {
+      {"troca o conteudo de X509Data",
+       "<a>\n<S>" + sv +
+           "<KeyInfo><X509Data><X509Certificate>A\nB</X509Certificate>"
+           "<X509Certificate>C</X509Certificate></X509Data></KeyInfo></S></a>",
+       "MEU",
+       "<a><S><SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>MEU"
+       "</X509Certificate></X509Data></KeyInfo></S></a>"},
+      {"KeyInfo sem X509Data", "<a><S>" + sv + "<KeyInfo><KeyName>k</KeyName></KeyInfo></S></a>",
+       "MEU",
+       "<a><S><SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>MEU"
+       "</X509Certificate></X509Data></KeyInfo></S></a>"},
+      {"sem certificado fica so o ultimo",
+       "<a><S>" + sv +
+           "<KeyInfo><X509Data><X509Certificate>A</X509Certificate>"
+           "<X509Certificate>B</X509Certificate></X509Data></KeyInfo></S></a>",
+       "",
+       "<a><S><SignatureValue>ABCD</SignatureValue><KeyInfo><X509Data><X509Certificate>B"
+       "</X509Certificate></X509Data></KeyInfo></S></a>"},
+      {"declaracao que nao e UTF-8 sai", "<?xml version=\"1.0\"?>\n<a>x y</a>", "MEU",
+       "<a>x y</a>"},
+      {"declaracao UTF-8 fica", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>x y</a>", "MEU",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>x y</a>"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(AjustarXMLAssinado(c.entrada, c.cert), c.esperado) << c.nome;
+}
+
+}  // namespace
+}  // namespace balcao
