@@ -1,0 +1,151 @@
+#include "fiscal/component/GeralConf.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
+#include "fiscal/component/Configuracoes.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/security/DFeSSL.h"
+
+namespace balcao {
+
+namespace {
+
+struct Preset {
+  TSSLLib lib;
+  TSSLCryptLib crypt;
+  TSSLHttpLib http;
+  TSSLXmlSignLib xml;
+};
+
+// libCustom has no triple: it keeps the current choices.
+constexpr Preset kPresets[] = {
+    {TSSLLib::libNone, TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},
+    {TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL,
+     TSSLXmlSignLib::xsXmlSec},
+    {TSSLLib::libCapicom, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet,
+     TSSLXmlSignLib::xsMsXmlCapicom},
+    {TSSLLib::libCapicomIndy, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy,
+     TSSLXmlSignLib::xsMsXmlCapicom},
+    {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp,
+     TSSLXmlSignLib::xsLibXml2},
+};
+
+// Text read as a 32-bit integer the way the settings accept it: leading
+// blanks, an optional sign, digits to the end; anything else reads as 0.
+std::int64_t LerInteiro(const std::string& texto) {
+  size_t i = 0;
+  while (i < texto.size() && static_cast<unsigned char>(texto[i]) <= ' ') ++i;
+  if (i < texto.size() && texto[i] == '+') ++i;
+  const char* inicio = texto.data() + i;
+  const char* fim = texto.data() + texto.size();
+  std::int64_t valor = 0;
+  auto [resto, erro] = std::from_chars(inicio, fim, valor);
+  if (erro != std::errc() || resto != fim || valor < INT_MIN || valor > INT_MAX) return 0;
+  return valor;
+}
+
+}  // namespace
+
+void TGeralConf::SetSSLLib(TSSLLib valor) {
+  FRecalculoSuspenso = true;
+  for (const Preset& p : kPresets) {
+    if (p.lib == valor) {
+      SetSSLCryptLib(p.crypt);
+      SetSSLHttpLib(p.http);
+      SetSSLXmlSignLib(p.xml);
+    }
+  }
+  FRecalculoSuspenso = false;
+  FSSLLib = valor;
+}
+
+void TGeralConf::SetSSLCryptLib(TSSLCryptLib valor) {
+  FSSLCryptLib = valor;
+  if (TDFeSSL* ssl = SSL()) ssl->SetSSLCryptLib(valor);
+  RecalcularSSLLib();
+}
+
+void TGeralConf::SetSSLHttpLib(TSSLHttpLib valor) {
+  FSSLHttpLib = valor;
+  if (TDFeSSL* ssl = SSL()) ssl->SetSSLHttpLib(valor);
+  RecalcularSSLLib();
+}
+
+void TGeralConf::SetSSLXmlSignLib(TSSLXmlSignLib valor) {
+  FSSLXmlSignLib = valor;
+  if (TDFeSSL* ssl = SSL()) ssl->SetSSLXmlSignLib(valor);
+  RecalcularSSLLib();
+}
+
+void TGeralConf::RecalcularSSLLib() {
+  if (FRecalculoSuspenso) return;
+  FSSLLib = TSSLLib::libCustom;
+  for (const Preset& p : kPresets) {
+    if (p.crypt == FSSLCryptLib && p.http == FSSLHttpLib && p.xml == FSSLXmlSignLib) {
+      FSSLLib = p.lib;
+      return;
+    }
+  }
+}
+
+int TGeralConf::FormaEmissaoCodigo() const {
+  return static_cast<int>(LerInteiro(TpEmisToStr(FormaEmissao)));
+}
+
+std::string TGeralConf::FormatoAlerta() const {
+  static constexpr const char* kMarcadores[] = {"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%",
+                                                "%DESCRICAO%"};
+  if (!FFormatoAlerta.empty()) {
+    for (const char* m : kMarcadores) {
+      if (FFormatoAlerta.find(m) != std::string::npos) return FFormatoAlerta;
+    }
+  }
+  return kFormatoAlertaPadrao;
+}
+
+void TGeralConf::Assign(const TGeralConf& source) {
+  SetSSLCryptLib(source.SSLCryptLib());
+  SetSSLHttpLib(source.SSLHttpLib());
+  SetSSLXmlSignLib(source.SSLXmlSignLib());
+  FSSLLib = source.SSLLib();
+  FormaEmissao = source.FormaEmissao;
+  Salvar = source.Salvar;
+  ExibirErroSchema = source.ExibirErroSchema;
+  FFormatoAlerta = source.FFormatoAlerta;
+  RetirarAcentos = source.RetirarAcentos;
+  RetirarEspacos = source.RetirarEspacos;
+  IdentarXML = source.IdentarXML;
+  ValidarDigest = source.ValidarDigest;
+}
+
+void TGeralConfNFe::SetModeloDF(TModeloDF valor) {
+  FModeloDF = valor;
+  FModeloDFCodigo = static_cast<int>(LerInteiro(ModeloDFToStr(valor)));
+}
+
+void TGeralConfNFe::SetIdCSC(const std::string& valor) {
+  if (valor == FIdCSC) return;
+  FIdCSC = IntToStrZero(LerInteiro(valor), 6);
+}
+
+void TGeralConfNFe::SetCSC(const std::string& valor) {
+  if (valor == FCSC) return;
+  FCSC = Trim(valor);
+}
+
+void TGeralConfNFe::Assign(const TGeralConf& source) {
+  TGeralConf::Assign(source);
+  if (const auto* nfe = dynamic_cast<const TGeralConfNFe*>(&source)) {
+    SetModeloDF(nfe->ModeloDF());
+    VersaoDF = nfe->VersaoDF;
+    AtualizarXMLCancelado = nfe->AtualizarXMLCancelado;
+    SetIdCSC(nfe->IdCSC());
+    SetCSC(nfe->CSC());
+    VersaoQRCode = nfe->VersaoQRCode;
+    CamposFatObrigatorios = nfe->CamposFatObrigatorios;
+  }
+}
+
+}  // namespace balcao
