@@ -1,0 +1,184 @@
+#include "app/Controles.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QTextStream>
+#include <map>
+
+// The municipality list is embedded in this static library; its resource must
+// be registered by name.
+static void IniciarRecursosBalcao() {
+  Q_INIT_RESOURCE(balcao);
+}
+
+namespace balcao::app {
+
+namespace {
+
+class TFiltroTeclas : public QObject {
+ public:
+  TFiltroTeclas(QObject* pai, std::function<bool(QChar)> aceita)
+      : QObject(pai), FAceita(std::move(aceita)) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() == QEvent::KeyPress) {
+      const auto* k = static_cast<QKeyEvent*>(ev);
+      const QString t = k->text();
+      if (!t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        for (QChar c : t)
+          if (c.isPrint() && !FAceita(c)) return true;  // refused
+      }
+    }
+    return QObject::eventFilter(obj, ev);
+  }
+
+ private:
+  std::function<bool(QChar)> FAceita;
+};
+
+class TEnterComoTab : public QObject {
+ public:
+  TEnterComoTab(QWidget* tela, std::vector<QWidget*> excecoes)
+      : QObject(tela), FTela(tela), FExcecoes(std::move(excecoes)) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() == QEvent::KeyPress) {
+      const auto* k = static_cast<QKeyEvent*>(ev);
+      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+          std::find(FExcecoes.begin(), FExcecoes.end(), obj) == FExcecoes.end()) {
+        if (auto* w = qobject_cast<QWidget*>(obj)) {
+          QWidget* proximo = w->nextInFocusChain();
+          while (proximo && proximo != w &&
+                 (!proximo->isEnabled() || !proximo->isVisible() ||
+                  !(proximo->focusPolicy() & Qt::TabFocus) || !FTela->isAncestorOf(proximo)))
+            proximo = proximo->nextInFocusChain();
+          if (proximo) proximo->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+      }
+    }
+    return QObject::eventFilter(obj, ev);
+  }
+
+ private:
+  QWidget* FTela;
+  std::vector<QWidget*> FExcecoes;
+};
+
+void ParaMaiusculas(QLineEdit* edit, const QString& texto) {
+  const QString upper = texto.toUpper();
+  if (upper == texto) return;
+  const int pos = edit->cursorPosition();
+  edit->setText(upper);
+  edit->setCursorPosition(pos);
+}
+
+}  // namespace
+
+void Maiusculas(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit,
+                   [edit](const QString& t) { ParaMaiusculas(edit, t); });
+}
+
+void Maiusculas(QComboBox* combo) {
+  if (combo->lineEdit()) Maiusculas(combo->lineEdit());
+}
+
+void FiltrarTeclas(QWidget* controle, std::function<bool(QChar)> aceita) {
+  QWidget* alvo = controle;
+  if (auto* combo = qobject_cast<QComboBox*>(controle); combo && combo->lineEdit())
+    alvo = combo->lineEdit();
+  alvo->installEventFilter(new TFiltroTeclas(alvo, std::move(aceita)));
+}
+
+bool LetraDigitoOuEspaco(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ';
+}
+
+void EnterComoTab(QWidget* tela, const std::vector<QWidget*>& excecoes) {
+  auto* filtro = new TEnterComoTab(tela, excecoes);
+  for (QWidget* w : tela->findChildren<QWidget*>()) w->installEventFilter(filtro);
+}
+
+void FecharJanelaFilha(QWidget* tela) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) {
+    sub->close();
+    return;
+  }
+  tela->close();
+}
+
+const QStringList& Estados() {
+  static const QStringList ufs = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
+                                  "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
+                                  "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+  return ufs;
+}
+
+std::vector<TMunicipio> MunicipiosDoEstado(const QString& uf) {
+  static const std::map<QString, std::vector<TMunicipio>> porEstado = [] {
+    std::map<QString, std::vector<TMunicipio>> m;
+    IniciarRecursosBalcao();
+    QFile f(":/dados/municipios.csv");
+    if (!f.open(QIODevice::ReadOnly)) return m;
+    QTextStream in(&f);
+    in.readLine();  // header
+    while (!in.atEnd()) {
+      const QStringList p = in.readLine().split(';');
+      if (p.size() == 3) m[p[1]].push_back({p[0], p[1], p[2]});
+    }
+    return m;
+  }();
+  const auto it = porEstado.find(uf.trimmed().toUpper());
+  return it == porEstado.end() ? std::vector<TMunicipio>{} : it->second;
+}
+
+void PreencherCidades(QComboBox* cidade, const QString& uf) {
+  const QString atual = cidade->currentText();
+  QStringList nomes;
+  for (const TMunicipio& m : MunicipiosDoEstado(uf)) nomes << m.Nome;
+  const QSignalBlocker bloqueio(cidade);
+  cidade->clear();
+  cidade->addItems(nomes);
+  cidade->setCurrentIndex(-1);
+  cidade->setEditText(atual);
+}
+
+}  // namespace balcao::app
+
+namespace balcao::app {
+
+namespace {
+class TAoSoltar : public QObject {
+ public:
+  TAoSoltar(QObject* pai, std::function<void()> acao) : QObject(pai), FAcao(std::move(acao)) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() == QEvent::KeyRelease) FAcao();
+    return QObject::eventFilter(obj, ev);
+  }
+
+ private:
+  std::function<void()> FAcao;
+};
+}  // namespace
+
+void AoSoltarTecla(QWidget* controle, std::function<void()> acao) {
+  controle->installEventFilter(new TAoSoltar(controle, std::move(acao)));
+}
+
+QString TextoMascarado(const QLineEdit* edit) {
+  const QString t = edit->text();
+  for (QChar c : t)
+    if (c.isLetterOrNumber()) return t;
+  return {};
+}
+
+}  // namespace balcao::app

@@ -1,0 +1,57 @@
+// Small behaviours the screens give their controls: upper-case entry,
+// key-by-key character filters, Enter as Tab, closing a child window, and
+// the state and municipality lists.
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QWidget;
+
+namespace balcao::app {
+
+// Turns what is typed or pasted into upper case (the caret stays in place).
+void Maiusculas(QLineEdit* edit);
+void Maiusculas(QComboBox* combo);
+
+// Refuses, key by key, printable characters for which `aceita` is false
+// (backspace and other control keys always pass). Pasted text is not checked.
+void FiltrarTeclas(QWidget* controle, std::function<bool(QChar)> aceita);
+// Letters A-Z and a-z, digits and blank.
+bool LetraDigitoOuEspaco(QChar c);
+
+// Enter/Return in any control of `tela` moves the focus to the next control
+// (the key is swallowed), except in the controls listed in `excecoes`.
+void EnterComoTab(QWidget* tela, const std::vector<QWidget*>& excecoes = {});
+
+// Closes the child window that holds `tela` (its sub-window in the main
+// window's work area, or `tela` itself when it is a window of its own).
+void FecharJanelaFilha(QWidget* tela);
+
+// The 27 state abbreviations, in alphabetical order.
+const QStringList& Estados();
+
+struct TMunicipio {
+  QString CodigoIBGE;
+  QString UF;
+  QString Nome;  // upper case, without accents
+};
+// The municipalities of a state, sorted by name (from the program's own list).
+std::vector<TMunicipio> MunicipiosDoEstado(const QString& uf);
+// Fills an editable city choice with the names of the state's municipalities.
+void PreencherCidades(QComboBox* cidade, const QString& uf);
+
+}  // namespace balcao::app
+
+namespace balcao::app {
+
+// Runs `acao` after every key release in `controle`.
+void AoSoltarTecla(QWidget* controle, std::function<void()> acao);
+// Text of a masked edit, or empty when no character was typed into it.
+QString TextoMascarado(const QLineEdit* edit);
+
+}  // namespace balcao::app

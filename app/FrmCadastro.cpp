@@ -1,0 +1,254 @@
+#include "app/FrmCadastro.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "app/Controles.h"
+#include "app/Mensagens.h"
+#include "app/TabelasLocais.h"
+#include "app/Utilitarios.h"
+
+namespace balcao::app {
+
+TFrmCadastro::TFrmCadastro(const QString& titulo, const QString& grupo1Titulo,
+                           const QString& grupo2Titulo, QWidget* pai)
+    : QWidget(pai) {
+  setWindowTitle(titulo);
+  auto* raiz = new QVBoxLayout(this);
+  lblTitulo = new QLabel(titulo, this);
+  lblTitulo->setObjectName("lblTitulo");
+  QFont f = lblTitulo->font();
+  f.setPointSize(f.pointSize() + 6);
+  f.setBold(true);
+  lblTitulo->setFont(f);
+  lblTitulo->setStyleSheet("background:#2e5e4e; color:white; padding:6px;");
+  raiz->addWidget(lblTitulo);
+
+  PageControl = new QTabWidget(this);
+  raiz->addWidget(PageControl, 1);
+
+  // "Pesquisar"
+  tabPesquisar = new QWidget;
+  auto* lp = new QVBoxLayout(tabPesquisar);
+  auto* linha = new QHBoxLayout;
+  rgPesquisa = new TRadioGroup("Pesquisar por:", {"Código", "Nome"}, 1, tabPesquisar);
+  txtPesquisa = new QLineEdit(tabPesquisar);
+  txtPesquisa->setObjectName("txtPesquisa");
+  Maiusculas(txtPesquisa);
+  FiltrarTeclas(txtPesquisa,
+                [this](QChar c) { return rgPesquisa->ItemIndex() != 0 || c.isDigit(); });
+  btnPesquisar = new QPushButton("Pesquisar", tabPesquisar);
+  linha->addWidget(rgPesquisa);
+  linha->addWidget(txtPesquisa, 1);
+  linha->addWidget(btnPesquisar);
+  lp->addLayout(linha);
+  grid = new QTableView(tabPesquisar);
+  FModelo = new TTabelaModel(Tabela, this);
+  grid->setModel(FModelo);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->horizontalHeader()->setStretchLastSection(true);
+  lp->addWidget(grid, 1);
+  PageControl->addTab(tabPesquisar, "Pesquisar");
+
+  // "Cadastrar"
+  tabCadastrar = new QWidget;
+  auto* lc = new QVBoxLayout(tabCadastrar);
+  auto* botoes = new QHBoxLayout;
+  btnIncluir = new QPushButton("INCLUIR");
+  btnEditar = new QPushButton("EDITAR");
+  btnCancelar = new QPushButton("CANCELAR");
+  btnSalvar = new QPushButton("SALVAR");
+  btnExcluir = new QPushButton("EXCLUIR");
+  for (QPushButton* b : {btnIncluir, btnEditar, btnCancelar, btnSalvar, btnExcluir})
+    botoes->addWidget(b);
+  botoes->addStretch();
+  lc->addLayout(botoes);
+  grupo1 = new QGroupBox(grupo1Titulo, tabCadastrar);
+  grupo2 = new QGroupBox(grupo2Titulo, tabCadastrar);
+  lc->addWidget(grupo1);
+  lc->addWidget(grupo2);
+  lc->addStretch();
+  PageControl->addTab(tabCadastrar, "Cadastrar");
+
+  codigo = new QLineEdit;
+  codigo->setObjectName("codigo");
+  codigo->setEnabled(false);
+  nome = new QLineEdit;
+  nome->setObjectName("nome");
+  nome->setMaxLength(50);
+  Maiusculas(nome);
+  FiltrarTeclas(nome, LetraDigitoOuEspaco);
+
+  btnCancelar->setEnabled(false);
+  btnSalvar->setEnabled(false);
+  grupo1->setEnabled(false);
+  grupo2->setEnabled(false);
+
+  connect(btnIncluir, &QPushButton::clicked, this,
+          [this] { Protegido(this, [this] { Incluir(); }); });
+  connect(btnEditar, &QPushButton::clicked, this,
+          [this] { Protegido(this, [this] { Editar(); }); });
+  connect(btnCancelar, &QPushButton::clicked, this,
+          [this] { Protegido(this, [this] { Cancelar(); }); });
+  connect(btnSalvar, &QPushButton::clicked, this,
+          [this] { Protegido(this, [this] { Salvar(); }); });
+  connect(btnExcluir, &QPushButton::clicked, this,
+          [this] { Protegido(this, [this] { Excluir(); }); });
+  connect(btnPesquisar, &QPushButton::clicked, this,
+          [this] { Protegido(this, [this] { Pesquisar(); }); });
+  connect(txtPesquisa, &QLineEdit::returnPressed, this,
+          [this] { Protegido(this, [this] { Pesquisar(); }); });
+  connect(rgPesquisa, &TRadioGroup::Mudou, this, [this](int i) {
+    if (i == 0) {
+      txtPesquisa->clear();
+      txtPesquisa->setFocus();
+    }
+  });
+  connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+    Protegido(this, [this, i] {
+      if (!btnIncluir->isEnabled() || !i.isValid()) return;  // a row is being edited
+      Tabela.IrPara(i.row());
+      PageControl->setCurrentWidget(tabCadastrar);
+      carregaEdits();
+    });
+  });
+}
+
+// The grid must let go of the table before the table goes away.
+TFrmCadastro::~TFrmCadastro() {
+  grid->setModel(nullptr);
+  delete FModelo;
+}
+
+void TFrmCadastro::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (FMostrada) return;
+  FMostrada = true;
+  Protegido(this, [this] { FormShow(); });
+}
+
+void TFrmCadastro::FormShow() {
+  AbrirTabela(Tabela, ArquivoTabela(), CamposTabela());
+  AposAbrir();
+  PageControl->setCurrentWidget(tabPesquisar);
+}
+
+void TFrmCadastro::closeEvent(QCloseEvent* e) {
+  if (!btnIncluir->isEnabled()) Tabela.Cancel();
+  QWidget::closeEvent(e);
+}
+
+void TFrmCadastro::HabilitaBotoes() {
+  for (QWidget* w : std::initializer_list<QWidget*>{btnIncluir, btnEditar, btnCancelar, btnSalvar,
+                                                    btnExcluir, grupo1, grupo2})
+    w->setEnabled(!w->isEnabled());
+}
+
+void TFrmCadastro::Incluir() {
+  Tabela.RemoverFiltro();
+  LimpaEdits();
+  codigo->setText(QString::number(GeraId(Tabela, "Codigo")));
+  Tabela.Append();
+  HabilitaBotoes();
+  nome->setFocus();
+}
+
+bool TFrmCadastro::LocalizarCodigo() {
+  const QString c = codigo->text().trimmed();
+  if (Tabela.Localizar("Codigo", c)) return true;
+  Tabela.RemoverFiltro();
+  return Tabela.Localizar("Codigo", c);
+}
+
+void TFrmCadastro::Editar() {
+  if (codigo->text().trimmed().isEmpty()) {
+    Mensagem(this, "Nenhum Registro Selecionado para Alteração");
+    return;
+  }
+  if (!LocalizarCodigo()) {
+    Mensagem(this, "Nenhum Registro Selecionado para Alteração");
+    return;
+  }
+  Tabela.Edit();
+  HabilitaBotoes();
+  nome->setFocus();
+}
+
+void TFrmCadastro::Cancelar() {
+  Tabela.Cancel();
+  HabilitaBotoes();
+  LimpaEdits();
+}
+
+void TFrmCadastro::Salvar() {
+  GravarCampos();
+  Tabela.Post();
+  SalvarTabela(Tabela, ArquivoTabela());
+  HabilitaBotoes();
+  Mensagem(this, "Dados Gravados com sucesso!!");
+  LimpaEdits();
+}
+
+void TFrmCadastro::Excluir() {
+  if (codigo->text().trimmed().isEmpty() || !LocalizarCodigo()) {
+    Mensagem(this, "Nenhum Registro Selecionado para ser Excluído!");
+    return;
+  }
+  Tabela.Delete();
+  SalvarTabela(Tabela, ArquivoTabela());
+  LimpaEdits();
+  Mensagem(this, "Registro Excluído!");
+  btnIncluir->setFocus();
+}
+
+void TFrmCadastro::Pesquisar() {
+  Tabela.RemoverFiltro();
+  const QString texto = txtPesquisa->text().trimmed().toUpper();
+  if (texto.isEmpty()) {
+    txtPesquisa->setFocus();
+    return;
+  }
+  if (rgPesquisa->ItemIndex() == 1) {
+    const int campo = Tabela.IndiceCampo("Nome");
+    Tabela.Filtrar([campo, texto](const TTabela& t, int l) {
+      return t.ValorLinha(l, campo).toString().toUpper().startsWith(texto);
+    });
+    Tabela.First();
+    SelecionarLinhaCorrente();
+    return;
+  }
+  bool ok = false;
+  const int numero = texto.toInt(&ok);
+  if (!ok) {
+    Mensagem(this, "Pesquisa por Código não pode conter Letras");
+    txtPesquisa->setFocus();
+    return;
+  }
+  const int campo = Tabela.IndiceCampo("Codigo");
+  Tabela.Filtrar([campo, numero](const TTabela& t, int l) {
+    const QVariant v = t.ValorLinha(l, campo);
+    return v.isValid() && v.toInt() == numero;
+  });
+  if (Tabela.IsEmpty()) {
+    Mensagem(this, "Código Não Encontrado!");
+    return;
+  }
+  SelecionarLinhaCorrente();
+}
+
+void TFrmCadastro::SelecionarLinhaCorrente() {
+  if (Tabela.Eof()) return;
+  grid->selectRow(Tabela.RecNo());
+}
+
+void TFrmCadastro::carregaEdits() {
+  if (Tabela.Eof()) return;
+  CarregarCampos();
+}
+
+}  // namespace balcao::app

@@ -1,0 +1,136 @@
+#include "app/FrmCadastroClientes.h"
+
+#include <QFormLayout>
+
+#include "app/Controles.h"
+#include "app/TabelasLocais.h"
+#include "app/Utilitarios.h"
+
+namespace balcao::app {
+
+namespace {
+const QString kUfPadrao = QStringLiteral("RS");
+
+QLineEdit* Campo(const char* nomeObjeto, int maximo, bool filtrar) {
+  auto* e = new QLineEdit;
+  e->setObjectName(nomeObjeto);
+  e->setMaxLength(maximo);
+  Maiusculas(e);
+  if (filtrar) FiltrarTeclas(e, LetraDigitoOuEspaco);
+  return e;
+}
+}  // namespace
+
+TFrmCadastroClientes::TFrmCadastroClientes(QWidget* pai)
+    : TFrmCadastro("Controle de Clientes", "Dados do Cliente", "Dados do Endereço", pai) {
+  setObjectName("FrmCadastroClientes");
+  telefone = new QLineEdit;
+  telefone->setInputMask("(99)9999-9999;_");
+  celular = new QLineEdit;
+  celular->setInputMask("(99)99999-9999;_");
+  pessoa = new QComboBox;
+  pessoa->addItems({"Física", "Juridica"});
+  lblCpf = new QLabel("CPF");
+  cpf = new QLineEdit;
+  cpf->setObjectName("cpf");
+  lblRg = new QLabel("RG");
+  rg = new QLineEdit;
+  endereco = Campo("endereco", 70, true);
+  numero = Campo("numero", 10, false);
+  complemento = Campo("complemento", 30, false);
+  bairro = Campo("bairro", 60, true);
+  estado = new QComboBox;
+  estado->setEditable(true);
+  estado->addItems(Estados());
+  estado->lineEdit()->setMaxLength(2);
+  Maiusculas(estado);
+  cidade = new QComboBox;
+  cidade->setEditable(true);
+  cidade->setInsertPolicy(QComboBox::NoInsert);
+  cidade->lineEdit()->setMaxLength(100);
+  Maiusculas(cidade);
+  FiltrarTeclas(cidade, LetraDigitoOuEspaco);
+
+  auto* f1 = new QFormLayout(grupo1);
+  f1->addRow("Codigo", codigo);
+  f1->addRow("Nome / Razão Social", nome);
+  f1->addRow("Telefone", telefone);
+  f1->addRow("Celular", celular);
+  f1->addRow("Pessoa", pessoa);
+  f1->addRow(lblCpf, cpf);
+  f1->addRow(lblRg, rg);
+  auto* f2 = new QFormLayout(grupo2);
+  f2->addRow("Endereço", endereco);
+  f2->addRow("Número", numero);
+  f2->addRow("Complemento", complemento);
+  f2->addRow("Bairro", bairro);
+  f2->addRow("Estado", estado);
+  f2->addRow("Cidade", cidade);
+
+  connect(pessoa, &QComboBox::currentIndexChanged, this, [this] { AjustarPessoa(); });
+  connect(estado, &QComboBox::currentTextChanged, this, [this](const QString& uf) {
+    if (uf.size() == 2) PreencherCidades(cidade, uf);
+  });
+  LimparCampos();
+}
+
+void TFrmCadastroClientes::AjustarPessoa() {
+  const bool juridica = pessoa->currentIndex() == 1;
+  lblCpf->setText(juridica ? "CNPJ" : "CPF");
+  lblRg->setText(juridica ? "Inscrição Estadual" : "RG");
+  cpf->setInputMask(juridica ? "99.999.999/9999-99;_" : "999.999.999-99;_");
+}
+
+TDefCampos TFrmCadastroClientes::CamposTabela() const {
+  return CamposClientes();
+}
+QString TFrmCadastroClientes::ArquivoTabela() const {
+  return ArquivoDados("clientes.xml");
+}
+
+void TFrmCadastroClientes::GravarCampos() {
+  Tabela.SetValor("Codigo", codigo->text().trimmed());
+  Tabela.SetValor("Nome", SemAcentos(nome->text()).trimmed());
+  Tabela.SetValor("Telefone", TextoMascarado(telefone).trimmed());
+  Tabela.SetValor("Celular", TextoMascarado(celular));
+  Tabela.SetValor("Pessoa", pessoa->currentIndex());
+  Tabela.SetValor("CPF", TextoMascarado(cpf));
+  Tabela.SetValor("RG", rg->text());
+  Tabela.SetValor("Endereco", endereco->text());
+  Tabela.SetValor("Complemento", complemento->text());
+  Tabela.SetValor("Numero", numero->text());
+  Tabela.SetValor("Bairro", bairro->text());
+  Tabela.SetValor("Estado", estado->currentText());
+  Tabela.SetValor("Cidade", cidade->currentText());
+}
+
+void TFrmCadastroClientes::CarregarCampos() {
+  codigo->setText(Tabela.AsString("Codigo"));
+  nome->setText(Tabela.AsString("Nome"));
+  telefone->setText(Tabela.AsString("Telefone"));
+  celular->setText(Tabela.AsString("Celular"));
+  pessoa->setCurrentIndex(Tabela.AsInteger("Pessoa") == 1 ? 1 : 0);
+  AjustarPessoa();
+  cpf->setText(Tabela.AsString("CPF"));
+  rg->setText(Tabela.AsString("RG"));
+  endereco->setText(Tabela.AsString("Endereco"));
+  complemento->setText(Tabela.AsString("Complemento"));
+  numero->setText(Tabela.AsString("Numero"));
+  bairro->setText(Tabela.AsString("Bairro"));
+  estado->setCurrentText(Tabela.AsString("Estado"));
+  cidade->setCurrentText(Tabela.AsString("Cidade"));
+}
+
+void TFrmCadastroClientes::LimparCampos() {
+  for (QLineEdit* e :
+       {codigo, nome, telefone, celular, cpf, rg, endereco, numero, complemento, bairro})
+    e->clear();
+  pessoa->setCurrentIndex(0);
+  AjustarPessoa();
+  estado->setCurrentText(kUfPadrao);
+  PreencherCidades(cidade, kUfPadrao);
+  cidade->setCurrentIndex(-1);
+  cidade->setEditText("");
+}
+
+}  // namespace balcao::app

@@ -1,0 +1,70 @@
+// "Dados do Emitente": the shop's own record, one row of dados/emitente.xml.
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+#include <functional>
+
+#include "app/FrSelecionarCertificado.h"
+#include "app/RadioGroup.h"
+#include "app/Tabela.h"
+
+namespace balcao::app {
+
+class TFrmCadastroEmitente : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFrmCadastroEmitente(QWidget* pai = nullptr);
+
+  TTabela Tabela;
+
+  QTabWidget* PageControl;
+  QLineEdit* nome;
+  QLineEdit* cnpj;
+  QLineEdit* ie;
+  QLineEdit* telefone;
+  QLineEdit* celular;
+  QLineEdit* email;
+  QLineEdit* endereco;
+  QLineEdit* numero;
+  QLineEdit* complemento;
+  QLineEdit* bairro;
+  QLineEdit* cep;
+  QComboBox* estado;
+  QComboBox* cidade;
+  QLineEdit* codigo_cidade;
+  TRadioGroup* rgAmbiente;  // 0 "Produção", 1 "Homologação"
+  QComboBox* cbRegime;
+  QLineEdit* certificado;
+  QPushButton* Button1;  // certificate choice
+  QLineEdit* ID_CSC;
+  QLineEdit* token_csc;
+  QLineEdit* arquivo_pfx;
+  QPushButton* btnArquivoPfx;
+  QLineEdit* senha_pfx;
+  QPushButton* btnSalvar;
+  QPushButton* btnCancelar;
+
+  void FormShow();
+  void Salvar();
+  void EscolherCertificado();
+  void ProcurarArquivoPfx();
+
+  // Where the certificate choice gets its list; tests replace it.
+  std::function<std::vector<TLinhaCertificado>(const QString& pfx, const QString& senha,
+                                               QStringList& avisos)>
+      ListarCertificados = CertificadosDisponiveis;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void CarregarCampos();
+  void GarantirEdicao();
+  bool FMostrada = false;
+};
+
+}  // namespace balcao::app

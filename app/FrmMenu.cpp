@@ -1,0 +1,230 @@
+#include "app/FrmMenu.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/Controles.h"
+#include "app/FrmCadastroClientes.h"
+#include "app/FrmCadastroEmitente.h"
+#include "app/FrmCadastroProdutos.h"
+#include "app/Mensagens.h"
+#include "app/TabelasLocais.h"
+
+namespace balcao::app {
+
+namespace {
+TFrmMenu* gFrmMenu = nullptr;
+
+// "Calendário": a month calendar whose weeks start on Sunday.
+QWidget* CriarCalendario() {
+  auto* w = new QWidget;
+  w->setObjectName("FrmCalendario");
+  w->setWindowTitle("Calendário");
+  auto* l = new QVBoxLayout(w);
+  auto* cal = new QCalendarWidget(w);
+  cal->setFirstDayOfWeek(Qt::Sunday);
+  l->addWidget(cal);
+  EnterComoTab(w);
+  return w;
+}
+
+// "Status Operacional do SAT": a title panel and an empty text box.
+QWidget* CriarStatusOperacional() {
+  auto* w = new QWidget;
+  w->setObjectName("FrmStatusOperacional");
+  w->setWindowTitle("Status Operacional do SAT");
+  auto* l = new QVBoxLayout(w);
+  auto* titulo = new QLabel("Status Operacional do SAT", w);
+  titulo->setStyleSheet("background:#2e5e4e; color:white; padding:6px; font-weight:bold;");
+  l->addWidget(titulo);
+  l->addWidget(new QPlainTextEdit(w), 1);
+  return w;
+}
+}  // namespace
+
+TFrmMenu* FrmMenu() {
+  return gFrmMenu;
+}
+
+TFrmMenu::TFrmMenu() {
+  gFrmMenu = this;
+  setObjectName("FrmMenu");
+  setWindowTitle(QString::fromUtf8("Balcão - Emissor de NFC-e"));
+  mdiArea = new QMdiArea(this);
+  mdiArea->setBackground(QColor(0x4a, 0x6d, 0x5f));
+  setCentralWidget(mdiArea);
+
+  lblmensagens = new QLabel("Mensagens do Sistema", this);
+  lblmensagens->hide();
+  for (int i = 0; i < 4; ++i) {
+    auto* painel = new QLabel(this);
+    painel->setMinimumWidth(50);
+    statusBar()->addWidget(painel);
+  }
+
+  auto acao = [this](const char* nomeObjeto, const QString& texto) {
+    auto* a = new QAction(texto, this);
+    a->setObjectName(nomeObjeto);
+    return a;
+  };
+  ActCadastroClientes = acao("ActCadastroClientes", "Cadastro de Clientes");
+  ActCadastroProdutos = acao("ActCadastroProdutos", "Cadastro de Produtos");
+  ActEmitente = acao("ActEmitente", "Dados do Emitente");
+  ActImportaNCM = acao("ActImportaNCM", "Tabela IBPT");
+  ActVerificaStatus = acao("ActVerificaStatus", "Verificar Comunicação SEFAZ");
+  ActSAT = acao("ActSAT", "EMISSÃO de NFCe");
+  ActEnviaPorEmail = acao("ActEnviaPorEmail", "Compactar XMLs e Enviar por Email");
+  ActCalculadora = acao("ActCalculadora", "Calculadora");
+  ActCalendario = acao("ActCalendario", "Calendário");
+  ActSair = acao("ActSair", "Sair");
+  ActStatusOperacional = acao("ActStatusOperacional", "Status Operacional do SAT");
+  ActConfigurarSAT = acao("ActConfigurarSAT", "Configurar SAT");
+  ActEfetuarLogOf = acao("ActEfetuarLogOf", "Efetuar Log Off");
+
+  auto* cadastros = menuBar()->addMenu("Cadastros");
+  cadastros->addActions({ActCadastroClientes, ActCadastroProdutos, ActEmitente, ActImportaNCM});
+  auto* nfce = menuBar()->addMenu("NFce");
+  nfce->addActions({ActVerificaStatus, ActSAT, ActEnviaPorEmail});
+  auto* utilitarios = menuBar()->addMenu("Utilitários");
+  utilitarios->addActions({ActCalculadora, ActCalendario});
+  auto* sair = menuBar()->addAction("Sair");
+  connect(sair, &QAction::triggered, this, &QWidget::close);
+
+  // Four groups of large buttons with their own captions.
+  const std::vector<std::vector<std::pair<QAction*, const char*>>> grupos = {
+      {{ActCadastroProdutos, "&Cadastro de Produtos"},
+       {ActCadastroClientes, "C&adastro de Clientes"},
+       {ActEmitente, "&Dados do Emitente"},
+       {ActImportaNCM, "&Tabela IBPT"}},
+      {{ActVerificaStatus, "&Verificar Comunicação NFCe"},
+       {ActSAT, "&EMISSÃO de NFCe"},
+       {ActEnviaPorEmail, "&Compactar XMLs e Enviar por Email"}},
+      {{ActCalculadora, "&Calculadora"}, {ActCalendario, "C&alendário"}},
+      {{ActSair, "&Sair"}}};
+  const char* nomesGrupos[] = {"Cadastros", "NFCe", "Utilitários", "Sair"};
+  for (size_t g = 0; g < grupos.size(); ++g) {
+    auto* barra = addToolBar(QString::fromUtf8(nomesGrupos[g]));
+    barra->setObjectName(QString("barra%1").arg(g));
+    barra->setMovable(false);
+    for (const auto& [a, texto] : grupos[g]) {
+      auto* b = new QToolButton(barra);
+      b->setText(QString::fromUtf8(texto));
+      b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      b->setMinimumSize(96, 48);
+      b->setAutoRaise(true);
+      QAction* alvo = a;
+      connect(b, &QToolButton::clicked, alvo, &QAction::trigger);
+      barra->addWidget(b);
+    }
+  }
+
+  connect(ActCadastroClientes, &QAction::triggered, this, [this] {
+    AbrirFilha(
+        FrmCadastroClientes, [] { return new TFrmCadastroClientes; }, true);
+  });
+  connect(ActCadastroProdutos, &QAction::triggered, this, [this] {
+    AbrirFilha(
+        FrmCadastroProdutos, [] { return new TFrmCadastroProdutos; }, true);
+  });
+  connect(ActEmitente, &QAction::triggered, this, [this] {
+    AbrirFilha(
+        FrmCadastroEmitente, [] { return new TFrmCadastroEmitente; }, true);
+  });
+  for (QAction* a : {ActImportaNCM, ActVerificaStatus, ActSAT})
+    connect(a, &QAction::triggered, this, [this] { NaoDisponivel(); });
+  connect(ActCalculadora, &QAction::triggered, this, [this] { Calculadora(); });
+  connect(ActCalendario, &QAction::triggered, this,
+          [this] { AbrirFilha(FrmCalendario, CriarCalendario, false); });
+  connect(ActStatusOperacional, &QAction::triggered, this,
+          [this] { AbrirFilha(FrmStatusOperacional, CriarStatusOperacional, false); });
+  connect(ActSair, &QAction::triggered, qApp, &QApplication::quit);
+  // ActEnviaPorEmail, ActConfigurarSAT and ActEfetuarLogOf have no handler.
+}
+
+TFrmMenu::~TFrmMenu() {
+  if (gFrmMenu == this) gFrmMenu = nullptr;
+}
+
+void TFrmMenu::NaoDisponivel() {
+  Mensagem(this, QString::fromUtf8("Esta função ainda não está disponível nesta versão."));
+}
+
+QMdiSubWindow* TFrmMenu::AbrirFilha(QPointer<QMdiSubWindow>& ref,
+                                    const std::function<QWidget*()>& criar, bool cadastro) {
+  if (ref) {
+    mdiArea->setActiveSubWindow(ref);
+    ref->raise();
+    return ref;
+  }
+  QWidget* tela = criar();
+  QMdiSubWindow* sub = mdiArea->addSubWindow(tela);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowTitle(tela->windowTitle());
+  ref = sub;
+  if (cadastro) {
+    sub->move(0, 0);
+    sub->showMaximized();
+  } else {
+    sub->show();
+  }
+  return sub;
+}
+
+bool TFrmMenu::Calculadora() {
+  for (const char* programa :
+       {"gnome-calculator", "kcalc", "galculator", "qalculate-gtk", "xcalc"}) {
+    const QString caminho = QStandardPaths::findExecutable(programa);
+    if (!caminho.isEmpty() && QProcess::startDetached(caminho, {})) return true;
+  }
+  Mensagem(this, QString::fromUtf8("Nenhuma calculadora foi encontrada neste sistema."));
+  return false;
+}
+
+void TFrmMenu::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (FMostrada) return;
+  FMostrada = true;
+  Protegido(this, [this] { FormShow(); });
+}
+
+void TFrmMenu::FormShow() {
+  QDir().mkpath(PastaDados());
+  const QString arquivo = ArquivoDados("emitente.xml");
+  if (QFileInfo::exists(arquivo)) {
+    Emitente.Carregar(arquivo);
+  } else {
+    Mensagem(this, "Favor Configure os dados do Emitente!");
+    ActEmitente->trigger();
+  }
+  if (AjustarNFCe) {
+    try {
+      AjustarNFCe(*this);
+    } catch (...) {
+      // The set-up may fail on a first start; the screens still open.
+    }
+  }
+}
+
+void TFrmMenu::closeEvent(QCloseEvent* e) {
+  const auto filhas = mdiArea->subWindowList(QMdiArea::CreationOrder);
+  for (auto it = filhas.rbegin(); it != filhas.rend(); ++it) {
+    if (!(*it)->close()) {
+      e->ignore();
+      return;
+    }
+  }
+  e->accept();
+}
+
+}  // namespace balcao::app

@@ -1,0 +1,30 @@
+// Every message box of the program goes through these functions, so that a
+// test can answer them instead of a person.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace balcao::app {
+
+enum class TTipoMensagem { tmInformacao, tmPergunta, tmErro };
+
+// Shows a one-button information box.
+void Mensagem(QWidget* pai, const QString& texto);
+// Yes/No question; true for Yes.
+bool Pergunta(QWidget* pai, const QString& texto);
+// The error dialog for errors no screen caught.
+void MostrarErro(QWidget* pai, const QString& texto);
+
+// When set, receives every message instead of a box; for questions its
+// result is the answer.
+using TInterceptador = std::function<bool(TTipoMensagem, const QString&)>;
+void DefinirInterceptador(TInterceptador interceptador);
+
+// Runs a handler and shows the message of any error it raises in the error
+// dialog; the program goes on.
+void Protegido(QWidget* pai, const std::function<void()>& acao);
+
+}  // namespace balcao::app

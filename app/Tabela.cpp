@@ -1,0 +1,672 @@
+#include "app/Tabela.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace balcao {
+
+namespace detail {
+std::function<void()> AoGravarMetade;
+}
+
+namespace {
+
+QString Texto(const char* s) {
+  return QString::fromUtf8(s);
+}
+
+[[noreturn]] void Falhar(const QString& msg) {
+  throw ETabela(msg.toStdString());
+}
+
+QString TipoParaCodigo(TTipoCampo t) {
+  switch (t) {
+    case TTipoCampo::ftInteger:
+      return "i4";
+    case TTipoCampo::ftString:
+      return "string";
+    case TTipoCampo::ftCurrency:
+    case TTipoCampo::ftFloat:
+      return "r8";
+    case TTipoCampo::ftDate:
+      return "date";
+    case TTipoCampo::ftBoolean:
+      return "boolean";
+  }
+  return "string";
+}
+
+// Exact decimal text -> ten-thousandths, half to even beyond the 4th place.
+bool LerMoedaTexto(const QString& texto, qlonglong& out) {
+  QString s = texto.trimmed();
+  if (s.isEmpty()) return false;
+  if (s.contains('e', Qt::CaseInsensitive)) {
+    bool ok = false;
+    double d = s.toDouble(&ok);
+    if (!ok) return false;
+    out = static_cast<qlonglong>(std::nearbyint(d * 10000.0));
+    return true;
+  }
+  bool negativo = false;
+  if (s.startsWith('-') || s.startsWith('+')) {
+    negativo = s.startsWith('-');
+    s.remove(0, 1);
+  }
+  const int ponto = s.indexOf('.');
+  QString inteira = ponto < 0 ? s : s.left(ponto);
+  QString fracao = ponto < 0 ? QString() : s.mid(ponto + 1);
+  if (inteira.isEmpty() && fracao.isEmpty()) return false;
+  for (QChar c : inteira + fracao)
+    if (!c.isDigit()) return false;
+  qlonglong v = 0;
+  for (QChar c : inteira) v = v * 10 + c.digitValue();
+  QString quatro = fracao.left(4).leftJustified(4, '0');
+  for (QChar c : quatro) v = v * 10 + c.digitValue();
+  const QString resto = fracao.mid(4);
+  if (!resto.isEmpty()) {
+    const int primeiro = resto[0].digitValue();
+    const bool alemDaMetade = resto.mid(1).contains(QRegularExpression("[1-9]"));
+    if (primeiro > 5 || (primeiro == 5 && (alemDaMetade || (v % 2) != 0))) ++v;
+  }
+  out = negativo ? -v : v;
+  return true;
+}
+
+QString MoedaParaTexto(qlonglong v) {
+  const bool negativo = v < 0;
+  const unsigned long long a = negativo ? -static_cast<unsigned long long>(v) : v;
+  QString s = QString::number(a / 10000);
+  QString frac = QString::number(a % 10000).rightJustified(4, '0');
+  while (frac.endsWith('0')) frac.chop(1);
+  if (!frac.isEmpty()) s += '.' + frac;
+  return negativo ? '-' + s : s;
+}
+
+QString Escapar(const QString& s) {
+  QString r;
+  r.reserve(s.size() + 8);
+  for (QChar c : s) {
+    switch (c.unicode()) {
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '&':
+        r += "&amp;";
+        break;
+      case '\'':
+        r += "&apos;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '\r':
+        r += "&#013;";
+        break;
+      case '\n':
+        r += "&#010;";
+        break;
+      case '\t':
+        r += "&#009;";
+        break;
+      case '\\':
+        r += "&#092;";
+        break;
+      default:
+        r += c;
+    }
+  }
+  return r;
+}
+
+QString ValorParaTexto(const TDefCampo& campo, const QVariant& v) {
+  switch (campo.Tipo) {
+    case TTipoCampo::ftInteger:
+      return QString::number(v.toInt());
+    case TTipoCampo::ftString:
+      return Escapar(v.toString());
+    case TTipoCampo::ftCurrency:
+      return MoedaParaTexto(v.toLongLong());
+    case TTipoCampo::ftFloat:
+      return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case TTipoCampo::ftDate:
+      return v.toDate().toString("yyyyMMdd");
+    case TTipoCampo::ftBoolean:
+      return v.toBool() ? "TRUE" : "FALSE";
+  }
+  return {};
+}
+
+QVariant TextoParaValor(const TDefCampo& campo, const QString& texto) {
+  auto invalido = [&]() -> QVariant {
+    Falhar(Texto("Valor '%1' inválido para o campo '%2'").arg(texto, campo.Nome));
+  };
+  switch (campo.Tipo) {
+    case TTipoCampo::ftInteger: {
+      bool ok = false;
+      const int i = texto.trimmed().toInt(&ok);
+      return ok ? QVariant(i) : invalido();
+    }
+    case TTipoCampo::ftString:
+      return campo.Tamanho > 0 ? QVariant(texto.left(campo.Tamanho)) : QVariant(texto);
+    case TTipoCampo::ftCurrency: {
+      qlonglong v = 0;
+      return LerMoedaTexto(texto, v) ? QVariant(v) : invalido();
+    }
+    case TTipoCampo::ftFloat: {
+      bool ok = false;
+      const double d = texto.trimmed().toDouble(&ok);
+      return ok ? QVariant(d) : invalido();
+    }
+    case TTipoCampo::ftDate: {
+      const QDate d = QDate::fromString(texto.trimmed(), "yyyyMMdd");
+      return d.isValid() ? QVariant(d) : invalido();
+    }
+    case TTipoCampo::ftBoolean: {
+      const QString t = texto.trimmed().toUpper();
+      if (t == "TRUE") return true;
+      if (t == "FALSE") return false;
+      return invalido();
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+QVariant TTabela::Converter(const TDefCampo& campo, const QVariant& valor) {
+  if (!valor.isValid() || valor.isNull()) return {};
+  const int tipo = valor.typeId();
+  auto invalido = [&]() -> QVariant {
+    Falhar(Texto("Valor '%1' inválido para o campo '%2'").arg(valor.toString(), campo.Nome));
+  };
+  switch (campo.Tipo) {
+    case TTipoCampo::ftString: {
+      const QString s = valor.toString();
+      if (s.isEmpty()) return {};
+      return campo.Tamanho > 0 ? QVariant(s.left(campo.Tamanho)) : QVariant(s);
+    }
+    case TTipoCampo::ftInteger: {
+      if (tipo == QMetaType::QString) {
+        if (valor.toString().trimmed().isEmpty()) return {};
+        bool ok = false;
+        const int i = valor.toString().trimmed().toInt(&ok);
+        return ok ? QVariant(i) : invalido();
+      }
+      if (tipo == QMetaType::Double || tipo == QMetaType::Float)
+        return static_cast<int>(std::nearbyint(valor.toDouble()));
+      bool ok = false;
+      const int i = valor.toInt(&ok);
+      return ok ? QVariant(i) : invalido();
+    }
+    case TTipoCampo::ftCurrency: {
+      // qlonglong is the stored form (ten-thousandths); other numbers are amounts.
+      if (tipo == QMetaType::LongLong) return valor;
+      if (tipo == QMetaType::QString) {
+        if (valor.toString().trimmed().isEmpty()) return {};
+        qlonglong v = 0;
+        return LerMoedaTexto(valor.toString(), v) ? QVariant(v) : invalido();
+      }
+      bool ok = false;
+      const double d = valor.toDouble(&ok);
+      if (!ok) return invalido();
+      return static_cast<qlonglong>(std::nearbyint(d * 10000.0));
+    }
+    case TTipoCampo::ftFloat: {
+      bool ok = false;
+      const double d = valor.toDouble(&ok);
+      return ok ? QVariant(d) : invalido();
+    }
+    case TTipoCampo::ftDate: {
+      if (tipo == QMetaType::QDate) return valor;
+      if (tipo == QMetaType::QDateTime) return valor.toDateTime().date();
+      return TextoParaValor(campo, valor.toString());
+    }
+    case TTipoCampo::ftBoolean:
+      if (tipo == QMetaType::Bool) return valor;
+      if (tipo == QMetaType::QString) return TextoParaValor(campo, valor.toString());
+      return valor.toInt() != 0;
+  }
+  return {};
+}
+
+void TTabela::DefinirCampos(const TDefCampos& campos) {
+  FCampos = campos;
+  FLinhas.clear();
+  FBuffer.clear();
+  FEstado = TEstadoTabela::dsBrowse;
+  Refiltrar();
+}
+
+void TTabela::Fechar() {
+  FLinhas.clear();
+  FBuffer.clear();
+  FVisiveis.clear();
+  FCursor = -1;
+  FEstado = TEstadoTabela::dsInactive;
+  Avisar();
+}
+
+int TTabela::BuscarCampo(const QString& nome) const {
+  for (size_t i = 0; i < FCampos.size(); ++i)
+    if (FCampos[i].Nome.compare(nome, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+int TTabela::IndiceCampo(const QString& nome) const {
+  const int i = BuscarCampo(nome);
+  if (i < 0) Falhar(Texto("Campo '%1' não encontrado").arg(nome));
+  return i;
+}
+
+void TTabela::ExigirAtiva() const {
+  if (FEstado == TEstadoTabela::dsInactive)
+    Falhar(Texto("Operação não permitida com a tabela fechada"));
+}
+
+void TTabela::Avisar() const {
+  if (OnMudanca) OnMudanca();
+}
+
+void TTabela::Refiltrar(int linhaPreferida) {
+  FVisiveis.clear();
+  for (int i = 0; i < static_cast<int>(FLinhas.size()); ++i)
+    if (!FFiltro || FFiltro(*this, i)) FVisiveis.push_back(i);
+  FCursor = FVisiveis.empty() ? -1 : 0;
+  if (linhaPreferida >= 0) {
+    for (int v = 0; v < Count(); ++v)
+      if (FVisiveis[v] == linhaPreferida) FCursor = v;
+  }
+  Avisar();
+}
+
+void TTabela::First() {
+  FCursor = FVisiveis.empty() ? -1 : 0;
+}
+void TTabela::Next() {
+  if (FCursor >= 0 && FCursor < Count()) ++FCursor;
+}
+void TTabela::IrPara(int recno) {
+  if (recno < 0 || recno >= Count()) Falhar(Texto("Registro %1 fora da tabela").arg(recno + 1));
+  FCursor = recno;
+}
+
+const std::vector<QVariant>& TTabela::LinhaCorrente() const {
+  if (FEstado == TEstadoTabela::dsInsert || FEstado == TEstadoTabela::dsEdit) return FBuffer;
+  if (Eof()) Falhar(Texto("Nenhum registro corrente"));
+  return FLinhas[FVisiveis[FCursor]];
+}
+
+std::vector<QVariant>& TTabela::LinhaCorrente() {
+  return const_cast<std::vector<QVariant>&>(std::as_const(*this).LinhaCorrente());
+}
+
+QVariant TTabela::Valor(const QString& campo) const {
+  const int i = IndiceCampo(campo);
+  ExigirAtiva();
+  if (FEstado == TEstadoTabela::dsBrowse && Eof()) return {};
+  return LinhaCorrente()[i];
+}
+
+QVariant TTabela::ValorEm(int recno, int campo) const {
+  return FLinhas.at(FVisiveis.at(recno)).at(campo);
+}
+
+void TTabela::SetValor(const QString& campo, const QVariant& valor) {
+  const int i = IndiceCampo(campo);
+  if (FEstado != TEstadoTabela::dsInsert && FEstado != TEstadoTabela::dsEdit)
+    Falhar(Texto("A tabela não está em modo de inclusão ou edição"));
+  FBuffer[i] = Converter(FCampos[i], valor);
+}
+
+QString TTabela::AsString(const QString& campo) const {
+  const QVariant v = Valor(campo);
+  if (!v.isValid()) return {};
+  const TDefCampo& c = FCampos[IndiceCampo(campo)];
+  if (c.Tipo == TTipoCampo::ftCurrency) return MoedaParaTexto(v.toLongLong());
+  if (c.Tipo == TTipoCampo::ftDate) return v.toDate().toString("dd/MM/yyyy");
+  return v.toString();
+}
+
+int TTabela::AsInteger(const QString& campo) const {
+  const QVariant v = Valor(campo);
+  const TDefCampo& c = FCampos[IndiceCampo(campo)];
+  if (!v.isValid()) return 0;
+  if (c.Tipo == TTipoCampo::ftCurrency)
+    return static_cast<int>(std::nearbyint(v.toLongLong() / 10000.0));
+  return Converter(TDefCampo{c.Nome, TTipoCampo::ftInteger, 0}, v).toInt();
+}
+
+qlonglong TTabela::AsMoeda(const QString& campo) const {
+  const QVariant v = Valor(campo);
+  if (!v.isValid()) return 0;
+  const TDefCampo& c = FCampos[IndiceCampo(campo)];
+  if (c.Tipo == TTipoCampo::ftCurrency) return v.toLongLong();
+  return Converter(TDefCampo{c.Nome, TTipoCampo::ftCurrency, 0}, v).toLongLong();
+}
+
+double TTabela::AsFloat(const QString& campo) const {
+  const QVariant v = Valor(campo);
+  if (!v.isValid()) return 0;
+  if (FCampos[IndiceCampo(campo)].Tipo == TTipoCampo::ftCurrency) return v.toLongLong() / 10000.0;
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (!ok) Falhar(Texto("'%1' não é um número válido").arg(v.toString()));
+  return d;
+}
+
+bool TTabela::AsBoolean(const QString& campo) const {
+  return Valor(campo).toBool();
+}
+
+void TTabela::Append() {
+  ExigirAtiva();
+  if (FEstado != TEstadoTabela::dsBrowse) Post();
+  FBuffer.assign(FCampos.size(), QVariant());
+  FEstado = TEstadoTabela::dsInsert;
+}
+
+void TTabela::Edit() {
+  ExigirAtiva();
+  if (FEstado == TEstadoTabela::dsInsert || FEstado == TEstadoTabela::dsEdit) return;
+  if (Eof()) Falhar(Texto("Nenhum registro para editar"));
+  FBuffer = FLinhas[FVisiveis[FCursor]];
+  FEstado = TEstadoTabela::dsEdit;
+}
+
+void TTabela::Post() {
+  if (FEstado == TEstadoTabela::dsInsert) {
+    FLinhas.push_back(FBuffer);
+    FEstado = TEstadoTabela::dsBrowse;
+    Refiltrar(static_cast<int>(FLinhas.size()) - 1);
+  } else if (FEstado == TEstadoTabela::dsEdit) {
+    const int linha = FVisiveis[FCursor];
+    FLinhas[linha] = FBuffer;
+    FEstado = TEstadoTabela::dsBrowse;
+    Refiltrar(linha);
+  }
+  FBuffer.clear();
+}
+
+void TTabela::Cancel() {
+  if (FEstado == TEstadoTabela::dsInsert || FEstado == TEstadoTabela::dsEdit) {
+    FEstado = TEstadoTabela::dsBrowse;
+    FBuffer.clear();
+  }
+}
+
+void TTabela::Delete() {
+  ExigirAtiva();
+  if (FEstado == TEstadoTabela::dsInsert) {
+    Cancel();
+    return;
+  }
+  Cancel();
+  if (Eof()) Falhar(Texto("Nenhum registro para excluir"));
+  const int linha = FVisiveis[FCursor];
+  const int cursor = FCursor;
+  FLinhas.erase(FLinhas.begin() + linha);
+  Refiltrar();
+  if (Count() > 0) FCursor = std::min(cursor, Count() - 1);
+}
+
+void TTabela::Filtrar(TFiltro filtro) {
+  FFiltro = std::move(filtro);
+  Refiltrar();
+}
+
+void TTabela::RemoverFiltro() {
+  if (!FFiltro) return;
+  const int linha = Eof() ? -1 : FVisiveis[FCursor];
+  FFiltro = nullptr;
+  Refiltrar(linha);
+}
+
+namespace {
+bool Iguais(const TDefCampo& c, const QVariant& a, const QVariant& b) {
+  if (!a.isValid() || !b.isValid()) return !a.isValid() && !b.isValid();
+  if (c.Tipo == TTipoCampo::ftString) return a.toString() == b.toString();
+  return a == b;
+}
+}  // namespace
+
+bool TTabela::Localizar(const QString& campo, const QVariant& valor) {
+  const int i = IndiceCampo(campo);
+  const QVariant alvo = Converter(FCampos[i], valor);
+  for (int v = 0; v < Count(); ++v) {
+    if (Iguais(FCampos[i], FLinhas[FVisiveis[v]][i], alvo)) {
+      FCursor = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+QVariant TTabela::Lookup(const QString& chave, const QVariant& valor,
+                         const QString& resultado) const {
+  const int i = IndiceCampo(chave);
+  const int r = IndiceCampo(resultado);
+  const QVariant alvo = Converter(FCampos[i], valor);
+  for (const auto& linha : FLinhas)
+    if (Iguais(FCampos[i], linha[i], alvo)) return linha[r];
+  return {};
+}
+
+QVariant TTabela::Maximo(const QString& campo) const {
+  const int i = IndiceCampo(campo);
+  QVariant maior;
+  for (const auto& linha : FLinhas) {
+    const QVariant& v = linha[i];
+    if (!v.isValid()) continue;
+    if (!maior.isValid() || QVariant::compare(v, maior) == QPartialOrdering::Greater) maior = v;
+  }
+  return maior;
+}
+
+double TTabela::Soma(const QString& campo) const {
+  const int i = IndiceCampo(campo);
+  const TDefCampo& c = FCampos[i];
+  if (c.Tipo == TTipoCampo::ftCurrency) {
+    qlonglong total = 0;
+    for (int linha : FVisiveis) total += FLinhas[linha][i].toLongLong();
+    return total / 10000.0;
+  }
+  double total = 0;
+  for (int linha : FVisiveis) total += FLinhas[linha][i].toDouble();
+  return total;
+}
+
+// ---- files ----
+
+void TTabela::Carregar(const QString& arquivo) {
+  QFile f(arquivo);
+  if (!f.open(QIODevice::ReadOnly))
+    Falhar(Texto("Não foi possível abrir o arquivo %1: %2").arg(arquivo, f.errorString()));
+  const QByteArray conteudo = f.readAll();
+  f.close();
+
+  TDefCampos campos;
+  std::vector<std::vector<QVariant>> linhas;
+  bool temMetadados = false;
+  bool temDados = false;
+  QXmlStreamReader xml(conteudo);
+  auto erro = [&](const QString& motivo) {
+    Falhar(Texto("Arquivo de tabela inválido (%1): %2").arg(arquivo, motivo));
+  };
+  if (!xml.readNextStartElement() || xml.name() != QLatin1String("DATAPACKET"))
+    erro(xml.hasError() ? xml.errorString() : Texto("elemento DATAPACKET ausente"));
+  while (xml.readNextStartElement()) {
+    if (xml.name() == QLatin1String("METADATA")) {
+      temMetadados = true;
+      while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("FIELDS")) {
+          while (xml.readNextStartElement()) {
+            if (xml.name() != QLatin1String("FIELD")) {
+              xml.skipCurrentElement();
+              continue;
+            }
+            const auto at = xml.attributes();
+            TDefCampo c;
+            c.Nome = at.value("attrname").toString();
+            const QString tipo = at.value("fieldtype").toString().toLower();
+            const QString subtipo = at.value("SUBTYPE").toString();
+            if (c.Nome.isEmpty()) erro(Texto("campo sem nome"));
+            if (tipo == "i4" || tipo == "i2" || tipo == "i8" || tipo == "ui2" || tipo == "ui4") {
+              c.Tipo = TTipoCampo::ftInteger;
+            } else if (tipo == "string" || tipo == "string.uni") {
+              c.Tipo = TTipoCampo::ftString;
+              c.Tamanho = at.value("WIDTH").toInt();
+              if (tipo == "string.uni") c.Tamanho /= 2;
+            } else if (tipo == "r8") {
+              c.Tipo = subtipo.compare("Money", Qt::CaseInsensitive) == 0 ? TTipoCampo::ftCurrency
+                                                                          : TTipoCampo::ftFloat;
+            } else if (tipo == "date") {
+              c.Tipo = TTipoCampo::ftDate;
+            } else if (tipo == "boolean") {
+              c.Tipo = TTipoCampo::ftBoolean;
+            } else {
+              erro(Texto("tipo '%1' do campo '%2' não suportado").arg(tipo, c.Nome));
+            }
+            campos.push_back(c);
+            xml.skipCurrentElement();
+          }
+        } else {
+          xml.skipCurrentElement();  // PARAMS: the change log is not needed
+        }
+      }
+    } else if (xml.name() == QLatin1String("ROWDATA")) {
+      temDados = true;
+      while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("ROW")) {
+          xml.skipCurrentElement();
+          continue;
+        }
+        std::vector<QVariant> linha(campos.size());
+        int estado = 0;
+        for (const QXmlStreamAttribute& a : xml.attributes()) {
+          const QString nome = a.name().toString();
+          if (nome.compare("RowState", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            estado = a.value().toInt(&ok);
+            if (!ok) erro(Texto("RowState inválido"));
+            continue;
+          }
+          int idx = -1;
+          for (size_t i = 0; i < campos.size(); ++i)
+            if (campos[i].Nome.compare(nome, Qt::CaseInsensitive) == 0) idx = static_cast<int>(i);
+          if (idx < 0) continue;
+          QVariant v = TextoParaValor(campos[idx], a.value().toString());
+          if (campos[idx].Tipo == TTipoCampo::ftString && v.toString().isEmpty()) v = QVariant();
+          linha[idx] = v;
+        }
+        // Versions replaced by a later one (1) or deleted (2) are history.
+        if ((estado & 3) == 0) linhas.push_back(std::move(linha));
+        xml.skipCurrentElement();
+      }
+    } else {
+      xml.skipCurrentElement();
+    }
+  }
+  if (xml.hasError()) erro(xml.errorString());
+  if (!temMetadados || !temDados) erro(Texto("METADATA ou ROWDATA ausente"));
+
+  FCampos = std::move(campos);
+  FLinhas = std::move(linhas);
+  FBuffer.clear();
+  FEstado = TEstadoTabela::dsBrowse;
+  FFiltro = nullptr;
+  Refiltrar();
+}
+
+QByteArray TTabela::ComoDataPacket() const {
+  QString s;
+  s += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+  for (const TDefCampo& c : FCampos) {
+    s += "<FIELD attrname=\"" + Escapar(c.Nome) + "\" fieldtype=\"" + TipoParaCodigo(c.Tipo) + "\"";
+    if (c.Tipo == TTipoCampo::ftString) s += " WIDTH=\"" + QString::number(c.Tamanho) + "\"";
+    if (c.Tipo == TTipoCampo::ftCurrency) s += " SUBTYPE=\"Money\"";
+    s += "/>";
+  }
+  s += "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+  for (const auto& linha : FLinhas) {
+    s += "<ROW";
+    for (size_t i = 0; i < FCampos.size(); ++i) {
+      if (!linha[i].isValid()) continue;
+      s += ' ' + FCampos[i].Nome + "=\"" + ValorParaTexto(FCampos[i], linha[i]) + '"';
+    }
+    s += "/>";
+  }
+  s += "</ROWDATA></DATAPACKET>";
+  return s.toUtf8();
+}
+
+void TTabela::Salvar(const QString& arquivo) const {
+  ExigirAtiva();
+  GravarArquivoAtomico(arquivo, ComoDataPacket());
+}
+
+void GravarArquivoAtomico(const QString& arquivo, const QByteArray& dados) {
+  const QByteArray destino = QFile::encodeName(arquivo);
+  QByteArray modelo = destino + ".tmp-XXXXXX";
+  const int fd = mkstemp(modelo.data());
+  auto falha = [&](const char* etapa) {
+    const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+    Falhar(
+        Texto("Não foi possível gravar o arquivo %1 (%2): %3").arg(arquivo, Texto(etapa), motivo));
+  };
+  if (fd < 0) falha("criar temporário");
+  struct Limpeza {
+    int fd;
+    QByteArray tmp;
+    bool ok = false;
+    ~Limpeza() {
+      if (fd >= 0) ::close(fd);
+      if (!ok) ::unlink(tmp.constData());
+    }
+  } limpeza{fd, modelo};
+  // Keep the permissions of the file being replaced.
+  struct stat atual {};
+  ::fchmod(fd, ::stat(destino.constData(), &atual) == 0 ? (atual.st_mode & 07777) : 0644);
+  auto escrever = [&](const char* p, qsizetype n) {
+    while (n > 0) {
+      const ssize_t w = ::write(fd, p, static_cast<size_t>(n));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        falha("escrever");
+      }
+      p += w;
+      n -= w;
+    }
+  };
+  const qsizetype metade = dados.size() / 2;
+  escrever(dados.constData(), metade);
+  if (detail::AoGravarMetade) detail::AoGravarMetade();
+  escrever(dados.constData() + metade, dados.size() - metade);
+  if (::fsync(fd) != 0) falha("fsync");
+  if (::close(fd) != 0) {
+    limpeza.fd = -1;
+    falha("fechar");
+  }
+  limpeza.fd = -1;
+  if (::rename(modelo.constData(), destino.constData()) != 0) falha("renomear");
+  limpeza.ok = true;
+  const QByteArray pasta = QFile::encodeName(QFileInfo(arquivo).absolutePath());
+  const int dfd = ::open(pasta.constData(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace balcao

@@ -1,0 +1,60 @@
+#include "app/TabelaModel.h"
+
+#include <QLocale>
+
+namespace balcao::app {
+
+TTabelaModel::TTabelaModel(TTabela& tabela, QObject* pai)
+    : QAbstractTableModel(pai), FTabela(tabela) {
+  FTabela.OnMudanca = [this] { Recarregar(); };
+}
+
+TTabelaModel::~TTabelaModel() {
+  FTabela.OnMudanca = nullptr;
+}
+
+void TTabelaModel::Recarregar() {
+  beginResetModel();
+  endResetModel();
+}
+
+int TTabelaModel::rowCount(const QModelIndex& pai) const {
+  return pai.isValid() ? 0 : FTabela.Count();
+}
+
+int TTabelaModel::columnCount(const QModelIndex& pai) const {
+  return pai.isValid() ? 0 : static_cast<int>(FTabela.Campos().size());
+}
+
+QVariant TTabelaModel::data(const QModelIndex& indice, int papel) const {
+  if (!indice.isValid() || indice.row() >= FTabela.Count() || indice.column() >= columnCount())
+    return {};
+  const TDefCampo& campo = FTabela.Campos()[indice.column()];
+  const QVariant v = FTabela.ValorEm(indice.row(), indice.column());
+  if (papel == Qt::TextAlignmentRole) {
+    const bool numero = campo.Tipo == TTipoCampo::ftInteger ||
+                        campo.Tipo == TTipoCampo::ftCurrency || campo.Tipo == TTipoCampo::ftFloat;
+    return QVariant::fromValue(
+        Qt::Alignment((numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+  }
+  if (papel != Qt::DisplayRole || !v.isValid()) return {};
+  switch (campo.Tipo) {
+    case TTipoCampo::ftCurrency:
+      return QLocale().toString(v.toLongLong() / 10000.0, 'f', 2);
+    case TTipoCampo::ftDate:
+      return v.toDate().toString("dd/MM/yyyy");
+    case TTipoCampo::ftBoolean:
+      return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
+    default:
+      return v;
+  }
+}
+
+QVariant TTabelaModel::headerData(int secao, Qt::Orientation o, int papel) const {
+  if (papel != Qt::DisplayRole) return {};
+  if (o == Qt::Horizontal && secao < columnCount()) return FTabela.Campos()[secao].Nome;
+  if (o == Qt::Vertical) return secao + 1;
+  return {};
+}
+
+}  // namespace balcao::app

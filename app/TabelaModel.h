@@ -1,0 +1,29 @@
+// Item model over a TTabela: the rows seen through its filter, one column
+// per field. Feeds the grids of the screens.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "app/Tabela.h"
+
+namespace balcao::app {
+
+class TTabelaModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  TTabelaModel(TTabela& tabela, QObject* pai = nullptr);
+  ~TTabelaModel() override;
+
+  int rowCount(const QModelIndex& pai = {}) const override;
+  int columnCount(const QModelIndex& pai = {}) const override;
+  QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
+  QVariant headerData(int secao, Qt::Orientation o, int papel = Qt::DisplayRole) const override;
+
+  // Re-reads the table (called by the table after every change).
+  void Recarregar();
+
+ private:
+  TTabela& FTabela;
+};
+
+}  // namespace balcao::app

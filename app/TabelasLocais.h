@@ -1,0 +1,42 @@
+// The six local tables of the `dados` folder: their field lists, where they
+// live, and the open/save pattern every screen uses.
+#pragma once
+
+#include <QString>
+
+#include "app/Tabela.h"
+
+namespace balcao {
+
+// The program folder: the folder of the running executable, or the folder
+// named by the environment variable BALCAO_HOME when it is set.
+QString PastaPrograma();
+// `dados` under the program folder (not created here).
+QString PastaDados();
+// Path of a file of `dados`, e.g. ArquivoDados("produtos.xml").
+QString ArquivoDados(const QString& nome);
+
+TDefCampos CamposProdutos();
+TDefCampos CamposClientes();
+TDefCampos CamposEmitente();
+TDefCampos CamposVendas();
+TDefCampos CamposVendas2();
+TDefCampos CamposNcm();
+
+// Opens a table: defines `campos` when the table has none, creates a missing
+// file (and its folder) with the empty table, then loads the file.
+void AbrirTabela(TTabela& tabela, const QString& arquivo, const TDefCampos& campos);
+// Saves the whole table and reformats the file one tag per line
+// (`formatar` false for the IBPT table).
+void SalvarTabela(const TTabela& tabela, const QString& arquivo, bool formatar = true);
+
+// Product table of an earlier layout (no `cfop` field): rebuilt with `EAN`
+// text(13), `estoque` integer and `CFOP` text(4) after its own fields, old
+// rows getting an empty EAN, stock 0 and CFOP "5102"; the file is replaced.
+// Returns whether it upgraded.
+bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo);
+// Emitter file without the certificate-file fields: rebuilt with
+// `arquivo_pfx` text(255) and `senha_pfx` text(140) after its own fields.
+bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo);
+
+}  // namespace balcao

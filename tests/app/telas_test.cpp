@@ -1,0 +1,507 @@
+// Screens under the offscreen platform: start-up, child windows, the
+// registration screens, the search window and the certificate choice.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/Aplicacao.h"
+#include "app/FrSelecionarCertificado.h"
+#include "app/FrmCadastroClientes.h"
+#include "app/FrmCadastroEmitente.h"
+#include "app/FrmCadastroProdutos.h"
+#include "app/FrmMenu.h"
+#include "app/FrmPesquisa.h"
+#include "app/Mensagens.h"
+#include "app/Segredos.h"
+#include "app/TabelasLocais.h"
+
+using namespace balcao;
+using namespace balcao::app;
+
+namespace {
+
+// Types text key by key, accented letters included.
+void Digitar(QWidget* w, const QString& texto) {
+  for (QChar c : texto) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+class TelasTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!qApp) {
+      static int argc = 1;
+      static char nome[] = "telas_test";
+      static char* argv[] = {nome, nullptr};
+      static TAplicacao* aplicacao = new TAplicacao(argc, argv);
+      (void)aplicacao;
+    }
+  }
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    qputenv("BALCAO_HOME", dir.path().toLocal8Bit());
+    DefinirInterceptador([this](TTipoMensagem tipo, const QString& texto) {
+      (tipo == TTipoMensagem::tmErro ? erros : mensagens) << texto;
+      return true;
+    });
+  }
+  void TearDown() override {
+    DefinirInterceptador(nullptr);
+    qunsetenv("BALCAO_HOME");
+  }
+
+  void GravarProdutos(const std::vector<std::pair<int, QString>>& linhas) {
+    TTabela t;
+    AbrirTabela(t, ArquivoDados("produtos.xml"), CamposProdutos());
+    for (const auto& [codigo, nome] : linhas) {
+      t.Append();
+      t.SetValor("Codigo", codigo);
+      t.SetValor("Nome", nome);
+      t.SetValor("UN", "UN");
+      t.SetValor("Valor", QString("2.5"));
+      t.SetValor("CFOP", "5102");
+      t.SetValor("estoque", 10);
+      t.Post();
+    }
+    SalvarTabela(t, ArquivoDados("produtos.xml"));
+  }
+  void GravarClientes(const QStringList& nomes) {
+    TTabela t;
+    AbrirTabela(t, ArquivoDados("clientes.xml"), CamposClientes());
+    int codigo = 1;
+    for (const QString& n : nomes) {
+      t.Append();
+      t.SetValor("Codigo", codigo++);
+      t.SetValor("Nome", n);
+      t.SetValor("CPF", "123.456.789-09");
+      t.Post();
+    }
+    SalvarTabela(t, ArquivoDados("clientes.xml"));
+  }
+
+  QTemporaryDir dir;
+  QStringList mensagens;
+  QStringList erros;
+};
+
+TEST_F(TelasTest, PrimeiroInicioSemDadosPedeOEmitente) {
+  bool ajustou = false;
+  TFrmMenu menu;
+  menu.AjustarNFCe = [&](TFrmMenu&) {
+    ajustou = true;
+    throw std::runtime_error("sem certificado");  // discarded
+  };
+  ASSERT_FALSE(QDir(PastaDados()).exists());
+  menu.show();
+  EXPECT_TRUE(QDir(PastaDados()).exists());
+  EXPECT_EQ(mensagens, QStringList{"Favor Configure os dados do Emitente!"});
+  ASSERT_TRUE(menu.FrmCadastroEmitente);
+  EXPECT_TRUE(qobject_cast<TFrmCadastroEmitente*>(menu.FrmCadastroEmitente->widget()));
+  EXPECT_FALSE(menu.Emitente.Ativa());
+  EXPECT_TRUE(ajustou);
+  EXPECT_TRUE(erros.isEmpty());
+}
+
+TEST_F(TelasTest, InicioComEmitenteCarregaORegistroAntesDoAjuste) {
+  TTabela e;
+  AbrirTabela(e, ArquivoDados("emitente.xml"), CamposEmitente());
+  e.Append();
+  e.SetValor("Nome", "LOJA");
+  e.Post();
+  SalvarTabela(e, ArquivoDados("emitente.xml"));
+
+  QString nomeNoAjuste;
+  TFrmMenu menu;
+  menu.AjustarNFCe = [&](TFrmMenu& m) { nomeNoAjuste = m.Emitente.AsString("Nome"); };
+  menu.show();
+  EXPECT_TRUE(mensagens.isEmpty());
+  EXPECT_FALSE(menu.FrmCadastroEmitente);
+  EXPECT_EQ(nomeNoAjuste, "LOJA");
+}
+
+TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {
+  QDir().mkpath(PastaDados());
+  TFrmMenu menu;
+  menu.show();
+  mensagens.clear();
+  menu.ActCadastroProdutos->trigger();
+  EXPECT_TRUE(menu.FrmCadastroProdutos->isMaximized()) << "registration screens open maximized";
+  for (QAction* a : {menu.ActCadastroProdutos, menu.ActCadastroClientes, menu.ActCalendario}) {
+    a->trigger();
+    a->trigger();
+  }
+  EXPECT_EQ(menu.mdiArea->subWindowList().size(), 4);  // with the emitter screen
+  QPointer<QMdiSubWindow> produtos = menu.FrmCadastroProdutos;
+  menu.ActCadastroProdutos->trigger();
+  EXPECT_EQ(menu.mdiArea->activeSubWindow(), produtos.data());
+
+  produtos->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(menu.FrmCadastroProdutos) << "closing destroys and clears the reference";
+  menu.ActCadastroProdutos->trigger();
+  EXPECT_TRUE(menu.FrmCadastroProdutos);
+
+  for (QAction* a : {menu.ActImportaNCM, menu.ActVerificaStatus, menu.ActSAT}) a->trigger();
+  EXPECT_EQ(mensagens.size(), 3);
+  for (const QString& m : mensagens) EXPECT_TRUE(m.contains("não está disponível"));
+
+  EXPECT_TRUE(menu.close());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(menu.FrmCadastroProdutos);
+  EXPECT_FALSE(menu.FrmCadastroClientes);
+  EXPECT_FALSE(menu.FrmCalendario);
+  EXPECT_FALSE(menu.FrmCadastroEmitente);
+}
+
+TEST_F(TelasTest, EntradaDePrecoECodigosDosProdutos) {
+  TFrmCadastroProdutos tela;
+  tela.show();
+  tela.Incluir();
+  EXPECT_EQ(tela.codigo->text(), "1") << "first product of an empty table";
+  EXPECT_FALSE(tela.btnIncluir->isEnabled());
+  EXPECT_TRUE(tela.btnSalvar->isEnabled());
+  EXPECT_TRUE(tela.grupo1->isEnabled());
+
+  const QLocale loc;
+  const QStringList esperados = {"0.01", "0.12", "1.23", "12.34", "123.45", "1234.56"};
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(tela.txtValor, Qt::Key(Qt::Key_1 + i));
+    EXPECT_EQ(tela.txtValor->text(), loc.toString(esperados[i].toDouble(), 'f', 2));
+  }
+  QTest::keyClicks(tela.txtValor, "a-");
+  EXPECT_EQ(tela.txtValor->text(), loc.toString(1234.56, 'f', 2)) << "only digits are accepted";
+
+  Digitar(tela.nome, QString::fromUtf8("Pão 1"));
+  EXPECT_EQ(tela.nome->text(), "PO 1") << "accented letters are refused key by key";
+  tela.nome->setText(QString::fromUtf8("PÃO DE AÇÚCAR"));  // pasted
+  tela.codigo_cfop->setText("5102");
+  tela.CST_ICMS->setCurrentIndex(12);
+  tela.estoque->setText("2.6");
+  tela.btnSalvar->click();
+  EXPECT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+  EXPECT_TRUE(tela.btnIncluir->isEnabled());
+
+  TTabela t;
+  t.Carregar(ArquivoDados("produtos.xml"));
+  ASSERT_EQ(t.Count(), 1);
+  EXPECT_EQ(t.AsMoeda("Valor"), 12345600);
+  EXPECT_EQ(t.AsString("Nome"), "PAO DE ACUCAR");
+  EXPECT_EQ(t.AsInteger("estoque"), 3);
+  EXPECT_EQ(t.AsString("UN"), "UN");
+  EXPECT_EQ(t.AsString("CST_ICMS"),
+            "102 - TRIBUTADA PELO SIMPLES NACIONAL SEM PERMISSAO DE CREDITO");
+  EXPECT_EQ(t.AsString("CST_PIS"), "");
+
+  tela.Incluir();
+  tela.codigo->setText("5");
+  tela.nome->setText("CAFE");
+  tela.btnSalvar->click();
+  tela.Incluir();
+  EXPECT_EQ(tela.codigo->text(), "6");
+  tela.btnCancelar->click();
+  EXPECT_EQ(tela.codigo->text(), "");
+}
+
+TEST_F(TelasTest, EstoqueInvalidoParaOSalvarEMantemAEdicao) {
+  TFrmCadastroProdutos tela;
+  tela.show();
+  tela.Incluir();
+  tela.nome->setText("ARROZ");
+  tela.estoque->setText("muito");
+  tela.btnSalvar->click();
+  ASSERT_EQ(erros.size(), 1);
+  EXPECT_TRUE(erros[0].contains("muito"));
+  EXPECT_TRUE(mensagens.isEmpty());
+  EXPECT_EQ(tela.Tabela.Estado(), TEstadoTabela::dsInsert);
+  EXPECT_TRUE(tela.btnSalvar->isEnabled());
+}
+
+TEST_F(TelasTest, EditarEExcluirSemRegistroAvisam) {
+  TFrmCadastroProdutos tela;
+  tela.show();
+  tela.btnEditar->click();
+  tela.btnExcluir->click();
+  EXPECT_EQ(mensagens, (QStringList{"Nenhum Registro Selecionado para Alteração",
+                                    "Nenhum Registro Selecionado para ser Excluído!"}));
+  EXPECT_TRUE(tela.btnIncluir->isEnabled());
+}
+
+TEST_F(TelasTest, ProdutoCarregadoEditadoEExcluido) {
+  GravarProdutos({{1, "ARROZ"}, {2, "FEIJAO"}});
+  TFrmCadastroProdutos tela;
+  tela.show();
+  ASSERT_EQ(tela.Tabela.Count(), 2);
+  tela.Tabela.IrPara(1);
+  tela.carregaEdits();
+  EXPECT_EQ(tela.nome->text(), "FEIJAO");
+  EXPECT_EQ(tela.txtValor->text(), QLocale().toString(2.5, 'f', 2));
+  EXPECT_EQ(tela.CST_ICMS->currentIndex(), -1);
+  tela.btnEditar->click();
+  tela.nome->setText("FEIJAO PRETO");
+  tela.btnSalvar->click();
+  tela.Tabela.IrPara(0);
+  tela.carregaEdits();
+  tela.btnExcluir->click();
+  EXPECT_EQ(mensagens, (QStringList{"Dados Gravados com sucesso!!", "Registro Excluído!"}));
+  TTabela t;
+  t.Carregar(ArquivoDados("produtos.xml"));
+  ASSERT_EQ(t.Count(), 1);
+  EXPECT_EQ(t.AsString("Nome"), "FEIJAO PRETO");
+  EXPECT_EQ(t.AsInteger("Codigo"), 2);
+}
+
+TEST_F(TelasTest, PesquisaPorNomeEPorCodigo) {
+  GravarClientes({"JOAO", "MARIA", "MARCOS", "ANA"});
+  TFrmCadastroClientes tela;
+  tela.show();
+  tela.txtPesquisa->setText("mar");
+  tela.btnPesquisar->click();
+  ASSERT_EQ(tela.Tabela.Count(), 2);
+  EXPECT_EQ(tela.Tabela.RecNo(), 0);
+  EXPECT_EQ(tela.Tabela.AsString("Nome"), "MARIA");
+  EXPECT_EQ(tela.grid->model()->rowCount(), 2);
+
+  struct Caso {
+    QString texto;
+    QString mensagem;
+    int linhas;
+  } casos[] = {
+      {"99", "Código Não Encontrado!", 0},
+      {"3", "", 1},
+      {"1A", "Pesquisa por Código não pode conter Letras", 4},
+      {"  ", "", 4},
+  };
+  tela.rgPesquisa->SetItemIndex(0);
+  for (const Caso& c : casos) {
+    mensagens.clear();
+    tela.txtPesquisa->setText(c.texto);  // as if pasted: keys would refuse letters
+    tela.btnPesquisar->click();
+    EXPECT_EQ(mensagens, c.mensagem.isEmpty() ? QStringList{} : QStringList{c.mensagem})
+        << c.texto.toStdString();
+    EXPECT_EQ(tela.Tabela.Count(), c.linhas) << c.texto.toStdString();
+  }
+  tela.txtPesquisa->clear();
+  QTest::keyClicks(tela.txtPesquisa, "4x2");
+  EXPECT_EQ(tela.txtPesquisa->text(), "42") << "code mode takes digits only";
+  tela.rgPesquisa->SetItemIndex(1);
+  tela.rgPesquisa->SetItemIndex(0);
+  EXPECT_EQ(tela.txtPesquisa->text(), "") << "choosing Código clears the text";
+}
+
+TEST_F(TelasTest, PessoaFisicaOuJuridicaMudaRotulosEMascara) {
+  TFrmCadastroClientes tela;
+  tela.show();
+  tela.Incluir();  // the fields take keys only while a row is being edited
+  struct Caso {
+    int pessoa;
+    QString cpf, rg, mascara, digitado, esperado;
+  } casos[] = {
+      {1, "CNPJ", "Inscrição Estadual", "99.999.999/9999-99;_", "06157250000116",
+       "06.157.250/0001-16"},
+      {0, "CPF", "RG", "999.999.999-99;_", "90483926086", "904.839.260-86"},
+  };
+  for (const Caso& c : casos) {
+    tela.pessoa->setCurrentIndex(c.pessoa);
+    EXPECT_EQ(tela.lblCpf->text(), c.cpf);
+    EXPECT_EQ(tela.lblRg->text(), c.rg);
+    EXPECT_EQ(tela.cpf->inputMask(), c.mascara);
+    tela.cpf->clear();
+    tela.cpf->setFocus();
+    tela.cpf->home(false);
+    QTest::keyClicks(tela.cpf, c.digitado);
+    EXPECT_EQ(tela.cpf->text(), c.esperado);
+  }
+  EXPECT_EQ(tela.estado->count(), 27);
+  EXPECT_EQ(tela.estado->currentText(), "RS");
+  EXPECT_GT(tela.cidade->count(), 400);
+  EXPECT_GE(tela.cidade->findText("PORTO ALEGRE"), 0);
+  tela.estado->setCurrentText("PE");
+  EXPECT_GE(tela.cidade->findText("RECIFE"), 0);
+  EXPECT_LT(tela.cidade->findText("PORTO ALEGRE"), 0);
+}
+
+TEST_F(TelasTest, EmitenteSalvoDuasVezesComSegredosCifrados) {
+  TFrmCadastroEmitente tela;
+  tela.show();
+  EXPECT_EQ(tela.estado->currentText(), "SP");
+  EXPECT_EQ(tela.Tabela.Estado(), TEstadoTabela::dsInsert);
+  tela.nome->setText(QString::fromUtf8("PADARIA SÃO JOSÉ"));
+  tela.cnpj->setText("06157250000116");
+  const int campinas = tela.cidade->findText("CAMPINAS");
+  ASSERT_GE(campinas, 0);
+  tela.cidade->setCurrentIndex(campinas);
+  emit tela.cidade->activated(campinas);
+  EXPECT_EQ(tela.codigo_cidade->text(), "3509502");
+  tela.rgAmbiente->SetItemIndex(1);
+  tela.cbRegime->setCurrentIndex(2);
+  tela.token_csc->setText(" SEGREDO-DO-CSC-123 ");
+  tela.senha_pfx->setText("minhasenha");
+  EXPECT_EQ(tela.token_csc->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(tela.senha_pfx->echoMode(), QLineEdit::Password);
+  tela.btnSalvar->click();
+  tela.ie->setText("123.456");
+  tela.btnSalvar->click();
+  EXPECT_EQ(mensagens,
+            (QStringList{"Dados Gravados com sucesso!!", "Dados Gravados com sucesso!!"}));
+  EXPECT_TRUE(erros.isEmpty());
+
+  QFile f(ArquivoDados("emitente.xml"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bruto = f.readAll();
+  EXPECT_FALSE(bruto.contains("SEGREDO")) << "the CSC never reaches the file in clear";
+  EXPECT_FALSE(bruto.contains("minhasenha"));
+
+  TTabela t;
+  t.Carregar(ArquivoDados("emitente.xml"));
+  ASSERT_EQ(t.Count(), 1);
+  EXPECT_EQ(t.AsString("Nome"), "PADARIA SAO JOSE");
+  EXPECT_EQ(t.AsString("cnpj"), "06.157.250/0001-16");
+  EXPECT_EQ(t.AsString("ie"), "123.456");
+  EXPECT_EQ(t.AsString("cidade"), "CAMPINAS");
+  EXPECT_EQ(t.AsInteger("ambiente"), 1);
+  EXPECT_EQ(t.AsInteger("regime"), 2);
+  EXPECT_EQ(AbrirSegredo(t.AsString("token_csc")), "SEGREDO-DO-CSC-123");
+  EXPECT_EQ(AbrirSegredo(t.AsString("senha_pfx")), "minhasenha");
+
+  TFrmCadastroEmitente outra;
+  outra.show();
+  EXPECT_EQ(outra.token_csc->text(), "SEGREDO-DO-CSC-123");
+  EXPECT_EQ(outra.rgAmbiente->ItemIndex(), 1);
+  EXPECT_EQ(outra.Tabela.Estado(), TEstadoTabela::dsEdit);
+}
+
+TEST_F(TelasTest, EmitenteAntigoComCscEmClaroEAtualizado) {
+  TDefCampos antigos = CamposEmitente();
+  antigos.resize(antigos.size() - 2);  // no certificate-file fields
+  TTabela velho;
+  velho.DefinirCampos(antigos);
+  velho.Append();
+  velho.SetValor("Nome", "LOJA");
+  velho.SetValor("token_csc", "CSC-EM-CLARO");
+  velho.Post();
+  QDir().mkpath(PastaDados());
+  SalvarTabela(velho, ArquivoDados("emitente.xml"));
+
+  TFrmCadastroEmitente tela;
+  tela.show();
+  EXPECT_EQ(tela.token_csc->text(), "CSC-EM-CLARO");
+  tela.btnSalvar->click();
+  TTabela t;
+  t.Carregar(ArquivoDados("emitente.xml"));
+  EXPECT_TRUE(t.TemCampo("arquivo_pfx"));
+  EXPECT_TRUE(SegredoProtegido(t.AsString("token_csc")));
+  EXPECT_EQ(AbrirSegredo(t.AsString("token_csc")), "CSC-EM-CLARO");
+}
+
+TEST_F(TelasTest, JanelaDePesquisaDevolveOProdutoOuCancela) {
+  GravarProdutos({{1, "ARROZ"}, {7, "MACARRAO"}, {9, "MANTEIGA"}});
+  {
+    TFrmPesquisa p;
+    p.pesquisade = 2;
+    p.show();
+    p.txtPesquisa->setText("MA");
+    p.btnPesquisar->click();
+    EXPECT_EQ(p.Tabela.Count(), 2);
+    p.grid->selectRow(1);
+    p.btnConfirmar->click();
+    EXPECT_FALSE(p.cancelou);
+    EXPECT_EQ(p.codigo, 9);
+    EXPECT_EQ(p.nome, "MANTEIGA");
+    EXPECT_EQ(p.un, "UN");
+    EXPECT_EQ(p.cfop, "5102");
+    EXPECT_EQ(p.valor, 25000);
+  }
+  {
+    TFrmPesquisa p;
+    p.pesquisade = 1;
+    p.show();
+    EXPECT_TRUE(QFile::exists(ArquivoDados("clientes.xml"))) << "a missing file is created";
+    QTest::keyClick(&p, Qt::Key_Escape);
+    EXPECT_TRUE(p.cancelou);
+    EXPECT_FALSE(p.isVisible());
+  }
+}
+
+TEST_F(TelasTest, EscolhaDeCertificadoListaSoOsQueTemCnpj) {
+  TfrSelecionarCertificado janela(nullptr);
+  EXPECT_EQ(janela.windowTitle(), "Selecione o Certificado Digital");
+  janela.Preencher({});
+  EXPECT_EQ(janela.StringGrid1->rowCount(), 1);
+  EXPECT_EQ(janela.NumeroSerieSelecionado(), "");
+  janela.Preencher({{"01", "SEM CNPJ", "", "01/01/2030", "AC"},
+                    {"0A1B", "LOJA A", "06157250000116", "01/01/2030", "AC"},
+                    {"0C", "LOJA B", "90483926086", "02/02/2031", "AC"}});
+  ASSERT_EQ(janela.StringGrid1->rowCount(), 2);
+  EXPECT_EQ(janela.StringGrid1->item(1, 1)->text(), "LOJA B");
+  EXPECT_EQ(janela.StringGrid1->horizontalHeaderItem(0)->text(), "Num.Série");
+  EXPECT_EQ(janela.StringGrid1->columnWidth(1), 250);
+  janela.StringGrid1->selectRow(1);
+  EXPECT_EQ(janela.NumeroSerieSelecionado(), "0C");
+}
+
+TEST_F(TelasTest, BotaoDoCertificadoPreencheONumeroDeSerie) {
+  TFrmCadastroEmitente tela;
+  tela.show();
+  QString pfxRecebido;
+  tela.ListarCertificados = [&](const QString& pfx, const QString&, QStringList&) {
+    pfxRecebido = pfx;
+    return std::vector<TLinhaCertificado>{{"ABC123", "LOJA", "06157250000116", "01/01/2030", "AC"}};
+  };
+  tela.arquivo_pfx->setText("/tmp/loja.pfx");
+  QTimer::singleShot(0, [] {
+    auto* j = qobject_cast<TfrSelecionarCertificado*>(QApplication::activeModalWidget());
+    if (j) j->btnOK->click();
+  });
+  tela.Button1->click();
+  EXPECT_EQ(pfxRecebido, "/tmp/loja.pfx");
+  EXPECT_EQ(tela.certificado->text(), "ABC123");
+
+  QTimer::singleShot(0, [] {
+    if (auto* j = qobject_cast<TfrSelecionarCertificado*>(QApplication::activeModalWidget()))
+      j->btnCancel->click();
+  });
+  tela.Button1->click();
+  EXPECT_EQ(tela.certificado->text(), "ABC123") << "cancel keeps the field";
+}
+
+TEST_F(TelasTest, CertificadoDoArquivoPfxEntraNaLista) {
+  const QString pasta = QString(BALCAO_SHARED_DIR) + "/fixtures/certs/";
+  QStringList avisos;
+  const auto lista =
+      CertificadosDisponiveis(pasta + "novo_expired_certificate.pfx", "associacao", avisos);
+  ASSERT_EQ(lista.size(), 1u) << avisos.join('\n').toStdString();
+  EXPECT_EQ(lista[0].CNPJ, "99999090910270");
+  EXPECT_FALSE(lista[0].NumeroSerie.isEmpty());
+  EXPECT_TRUE(QDate::fromString(lista[0].Validade, "dd/MM/yyyy").isValid())
+      << lista[0].Validade.toStdString();
+
+  // A certificate whose holder carries no CNPJ is read but not offered.
+  const auto semCnpj = CertificadosDisponiveis(
+      pasta + "cert_cnpj_06157250000116_senha_minhasenha.pfx", "minhasenha", avisos);
+  ASSERT_EQ(semCnpj.size(), 1u);
+  TfrSelecionarCertificado janela(nullptr);
+  janela.Preencher(semCnpj);
+  EXPECT_EQ(janela.StringGrid1->rowCount(), 1);
+  EXPECT_EQ(janela.NumeroSerieSelecionado(), "");
+
+  avisos.clear();
+  EXPECT_TRUE(
+      CertificadosDisponiveis(pasta + "novo_expired_certificate.pfx", "errada", avisos).empty());
+  EXPECT_FALSE(avisos.isEmpty());
+}
+
+TEST_F(TelasTest, ErroNaoTratadoVaiParaODialogoDeErro) {
+  Protegido(nullptr, [] { throw ETabela("Campo 'X' não encontrado"); });
+  EXPECT_EQ(erros, QStringList{"Campo 'X' não encontrado"});
+}
+
+}  // namespace
