@@ -1,0 +1,147 @@
+#pragma once
+// NF-e/NFC-e XML writer: turns one TNFe into the XML of its layout (4.00,
+// and the older 2.00 to 3.10 through version tests), every group in the
+// layout's order, with the alerts of the generator for bad data.
+
+#include <string>
+
+#include "fiscal/model/ConversaoConfiguracao.h"
+#include "fiscal/model/Currency.h"
+#include "fiscal/model/DateTime.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/xml/Gerador.h"
+
+namespace balcao {
+
+class TNFeW {
+ public:
+  // Options of the writer; the document set overwrites some of them from
+  // the configuration before each generation.
+  struct TGeradorOpcoes {
+    bool AjustarTagNro = true;
+    bool GerarTagIPIparaNaoTributado = true;
+    bool GerarTXTSimultaneamente = false;
+    bool NormatizarMunicipios = false;
+    std::string PathArquivoMunicipios;
+    TTagAssinatura GerarTagAssinatura = TTagAssinatura::taSomenteSeAssinada;
+    bool ValidarInscricoes = false;
+    bool ValidarListaServicos = false;
+    bool CamposFatObrigatorios = true;
+  };
+
+  explicit TNFeW(TNFe& AOwner);
+
+  TGerador Gerador;
+  TNFe* NFe;  // not owned
+  TGeradorOpcoes Opcoes;
+
+  // Writes the whole document into Gerador.ArquivoFormatoXML; true when no
+  // alert was raised.
+  bool GerarXml();
+  // The digits of infNFe.ID followed by "-nfe.xml".
+  std::string ObterNomeArquivo() const;
+
+  // Tags, ids and texts of PIS, COFINS and their ST groups (NFeWImposto.cpp).
+  struct LayoutContribuicao;
+  struct ValoresContribuicao;
+
+ private:
+  // Layout version in hundredths (400 for 4.00).
+  int FVersao = 400;
+  bool FUsar_tcDe4 = true;
+  std::string FVersaoDF;
+  std::string FChave;
+
+  bool Layout(int centesimos) const { return FVersao >= centesimos; }
+
+  // Field helpers over the generator.
+  void Texto(const std::string& id, const std::string& tag, int min, int max, int occ,
+             const std::string& valor, const std::string& descricao = {});
+  void Inteiro(const std::string& id, const std::string& tag, int min, int max, int occ,
+               long long valor, const std::string& descricao = {});
+  void Valor(TTipoCampo tipo, const std::string& id, const std::string& tag, int min, int max,
+             int occ, Currency valor, const std::string& descricao = {});
+  void Taxa(const std::string& id, const std::string& tag, int occ, Currency valor,
+            const std::string& descricao = {});
+  void Data(TTipoCampo tipo, const std::string& id, const std::string& tag, int min, int max,
+            int occ, TDateTime valor, const std::string& descricao = {});
+  void Alerta(const std::string& id, const std::string& tag, const std::string& descricao,
+              const std::string& msg);
+  void AlertaMaximo(const std::string& id, const std::string& tag, const std::string& descricao,
+                    int maximo);
+  void AlertaUF(const std::string& id, const std::string& tag, const std::string& uf,
+                const std::string& descricao = "Sigla da UF");
+  void AlertaMunicipio(const std::string& id, const std::string& tag, int codigo,
+                       const std::string& descricao);
+  std::string DataHoraComFuso(TDateTime valor) const;
+
+  // Municipality adjustment of the addresses.
+  void AjustarMunicipio(int& cMun, std::string& xMun, std::string& UF, int cPais) const;
+
+  // infNFe, in the layout's order.
+  void GerarInfNFe();
+  void GerarIde();
+  void GerarNFref();
+  void GerarEmit();
+  void GerarEnderEmit();
+  void GerarAvulsa();
+  void GerarDest();
+  void GerarEnderDest(std::string& UF);
+  void GerarLocal(const std::string& grupo, char letra, const TLocalCampos& local,
+                  bool ajustarMunicipio);
+  void GerarAutXML();
+  void GerarDet();
+  void GerarProd(const TDetCollectionItem& det);
+  void GerarDI(const TProd& prod);
+  void GerarDetExport(const TProd& prod);
+  void GerarRastro(const TProd& prod);
+  void GerarVeicProd(const TProd& prod);
+  void GerarMed(const TProd& prod);
+  void GerarArma(const TProd& prod);
+  void GerarComb(const TProd& prod);
+
+  // Taxes of one item.
+  void GerarImposto(TDetCollectionItem& det);
+  void GerarICMS(const TDetCollectionItem& det);
+  void GerarICMSSN(const TICMS& icms);
+  void GerarICMSNormal(const TICMS& icms);
+  void GerarBlocoICMSProprio(const TICMS& icms);
+  void GerarBlocoST(const TICMS& icms, bool pMVASTcomoTaxa = true);
+  void GerarBlocoFCP(const TICMS& icms, const char* idBC, const char* idP, const char* idV,
+                     bool comBC, bool opcional);
+  void GerarBlocoFCPST(const TICMS& icms, bool opcional);
+  void GerarBlocoFCPSTRet(const TICMS& icms, const char* idBC);
+  void GerarBlocoEfetivo(const TICMS& icms);
+  void GerarBlocoSTRetido(const TICMS& icms);
+  void GerarBlocoDesoneracao(const TICMS& icms);
+  void GerarBlocoCreditoSN(const TICMS& icms);
+  void GerarCaudaPartilha(const TICMS& icms);
+  bool CondicaoPartilha(const TICMS& icms) const;
+  void GerarIPI(TDetCollectionItem& det);
+  void GerarII(const TDetCollectionItem& det);
+  void GerarContribuicao(const LayoutContribuicao& layout, const ValoresContribuicao& valores);
+  void GerarContribuicaoST(const LayoutContribuicao& layout, const ValoresContribuicao& valores);
+  void GerarContribuicaoPorValor(const LayoutContribuicao& layout,
+                                 const ValoresContribuicao& valores);
+  void GerarContribuicaoPorQuantidade(const LayoutContribuicao& layout,
+                                      const ValoresContribuicao& valores);
+  void GerarISSQN(const TDetCollectionItem& det);
+  void GerarICMSUFDest(const TDetCollectionItem& det);
+  void GerarImpostoDevol(const TDetCollectionItem& det);
+
+  // Document-level groups after the items.
+  void GerarTotal();
+  void GerarTransp();
+  void GerarCobr();
+  void GerarPag();
+  void GerarCard(const TpagCollectionItem& pag);
+  void GerarInfAdic();
+  void GerarExporta();
+  void GerarCompra();
+  void GerarCana();
+  void GerarInfNFeSupl();
+  void GerarSignature();
+  std::string TextoProtocolo() const;
+};
+
+}  // namespace balcao
