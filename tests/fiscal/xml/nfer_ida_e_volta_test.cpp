@@ -1,0 +1,138 @@
+// Read and write again: a document read into the model and written by the
+// writer holds the same elements and values as the text it came from, also
+// when it passes through its JSON form on the way.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fiscal/model/NFe.h"
+#include "fiscal/model/TimeZone.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/xml/NFeJson.h"
+#include "fiscal/xml/NFeR.h"
+#include "fiscal/xml/NFeW.h"
+#include "fiscal/xml/support/Arquivos.h"
+#include "nfer_arvore.h"
+#include "nfew_fixtures.h"
+
+namespace balcao {
+namespace {
+
+using testes::Diferenca;
+using testes::LerArvore;
+
+std::string Escrever(TNFe& nfe) {
+  TNFeW escritor(nfe);
+  escritor.GerarXml();
+  return escritor.Gerador.ArquivoFormatoXML;
+}
+
+// The offset the issuer wrote in dhEmi: the reader drops it, so the writer
+// is given the same one.
+void UsarOffsetDoArquivo(const std::string& xml) {
+  const std::size_t fim = xml.find("</dhEmi>");
+  ASSERT_NE(fim, std::string::npos);
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  TimeZoneConf().SetTimeZoneStr(xml.substr(fim - 6, 6));
+}
+
+// A document from another program and the changes the writer makes to it
+// by its own rules, applied to the original before the comparison.
+struct Arquivo {
+  const char* nome;
+  std::vector<std::pair<std::string, std::string>> mudancas;
+};
+
+const Arquivo kArquivos[] = {
+    // The key of this file carries a wrong check digit (9; the key's digits
+    // give 8): the writer computes the key again, and in the test
+    // environment it names the first item as the authority asks.
+    {"nfce_com_qrcode.xml",
+     {{"Id=\"NFe29181033657677000156650010001654399001654399\"",
+       "Id=\"NFe29181033657677000156650010001654399001654398\""},
+      {"URI=\"#NFe29181033657677000156650010001654399001654399\"",
+       "URI=\"#NFe29181033657677000156650010001654399001654398\""},
+      {"<cDV>9</cDV>", "<cDV>8</cDV>"},
+      {"<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO UN</xProd>",
+       "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>"}}},
+    {"nfe_layout4_com_prot.xml", {}},
+};
+
+class NFeRIdaEVoltaArquivos : public ::testing::TestWithParam<Arquivo> {
+ protected:
+  void TearDown() override { TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF); }
+};
+
+TEST_P(NFeRIdaEVoltaArquivos, LerEEscreverDevolveOsMesmosElementos) {
+  const std::string original = teste::LerFixture(GetParam().nome);
+  UsarOffsetDoArquivo(original);
+  TNFe nfe;
+  SetXMLString(nfe, original);
+  std::string esperado = original;
+  for (const auto& [de, para] : GetParam().mudancas) {
+    ASSERT_NE(esperado.find(de), std::string::npos) << de;
+    esperado = ReplaceAll(esperado, de, para);
+  }
+  EXPECT_EQ(Diferenca(LerArvore(esperado), LerArvore(Escrever(nfe))), "");
+}
+
+TEST_P(NFeRIdaEVoltaArquivos, PassandoPeloJsonEscreveOMesmoXml) {
+  const std::string original = teste::LerFixture(GetParam().nome);
+  UsarOffsetDoArquivo(original);
+  TNFe lido;
+  SetXMLString(lido, original);
+  TNFe doJson;
+  JsonTextoParaNFe(NFeParaJsonTexto(lido), doJson);
+  EXPECT_EQ(Escrever(doJson), Escrever(lido));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, NFeRIdaEVoltaArquivos, ::testing::ValuesIn(kArquivos),
+                         [](const auto& info) {
+                           return std::string(info.param.nome).substr(0, 4) == "nfce"
+                                      ? std::string("NFCe")
+                                      : std::string("NFe");
+                         });
+
+// Documents that between them fill every group the writer knows: what the
+// writer wrote, the reader brings back whole.
+struct Montagem {
+  const char* nome;
+  void (*montar)(TNFe&);
+};
+
+class NFeRIdaEVoltaGrupos : public ::testing::TestWithParam<Montagem> {
+ protected:
+  void SetUp() override { TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF); }
+};
+
+TEST_P(NFeRIdaEVoltaGrupos, OQueOEscritorGravouOLeitorTrazDeVolta) {
+  TNFe origem;
+  GetParam().montar(origem);
+  const std::string primeiro = Escrever(origem);
+  TNFe lido;
+  SetXMLString(lido, primeiro);
+  const std::string segundo = Escrever(lido);
+  EXPECT_EQ(Diferenca(LerArvore(primeiro), LerArvore(segundo)), "");
+  EXPECT_EQ(segundo, primeiro);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documentos, NFeRIdaEVoltaGrupos,
+    ::testing::Values(Montagem{"VendaNFCe",
+                               [](TNFe& n) {
+                                 testes::VendaNFCe(n);
+                                 // The supplement carries the key, known
+                                 // after a first generation.
+                                 Escrever(n);
+                                 testes::PreencherSuplemento(n);
+                                 testes::PreencherAssinatura(n);
+                               }},
+                      Montagem{"NFeRegimeNormal", [](TNFe& n) { testes::NFeRegimeNormal(n); }},
+                      Montagem{"NFeSimplesExterior",
+                               [](TNFe& n) { testes::NFeSimplesExterior(n); }}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
+}  // namespace balcao
