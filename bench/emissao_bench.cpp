@@ -1,0 +1,179 @@
+// The local issuing pipeline of one NFC-e (generate, sign, QR code,
+// validate against the schema) beside the cost of one RSA-2048 signature
+// in the same program: the pipeline should cost less than four signatures.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fiscal/component/ComponenteNFe.h"
+#include "fiscal/component/NotasFiscais.h"
+#include "fiscal/model/DateTime.h"
+
+namespace balcao {
+namespace {
+
+const std::string kShared = BALCAO_SHARED_DIR;
+
+struct Ambiente {
+  Ambiente() {
+    pasta = (std::filesystem::temp_directory_path() / "balcao-bench-emissao").string();
+    std::filesystem::create_directories(pasta);
+    setenv("BALCAO_HOME", pasta.c_str(), 1);
+  }
+  ~Ambiente() { std::filesystem::remove_all(pasta); }
+  std::string pasta;
+};
+
+void Configurar(TComponenteNFe& c) {
+  TConfiguracoesNFe& conf = c.Configuracoes();
+  conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+  conf.Geral().SetModeloDF(TModeloDF::moNFCe);
+  conf.Geral().VersaoDF = TVersaoDF::ve400;
+  conf.Geral().VersaoQRCode = TVersaoQrCode::veqr200;
+  conf.Geral().SetIdCSC("1");
+  conf.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
+  conf.WebServices().SetUF("SP");
+  conf.WebServices().TimeZoneConf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  conf.Certificados().SetArquivoPFX(
+      kShared + "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx");
+  conf.Certificados().SetSenha("minhasenha");
+  conf.Arquivos().Salvar = false;
+  conf.Arquivos().SetPathSchemas(kShared + "/schemas");
+}
+
+// A sale of three items.
+void PreencherVenda(TNFe& nfe) {
+  nfe.infNFe.SetVersao(4.00);
+  TIde& ide = nfe.Ide;
+  ide.cUF = 35;
+  ide.cNF = 20304050;
+  ide.natOp = "VENDA AO CONSUMIDOR";
+  ide.modelo = 65;
+  ide.serie = 1;
+  ide.nNF = 101;
+  ide.dEmi = EncodeDateTime(2024, 3, 15, 10, 30, 0, 0);
+  ide.tpNF = TTipoNFe::tnSaida;
+  ide.cMunFG = 3550308;
+  ide.tpImp = TTipoImpressao::tiNFCe;
+  ide.tpAmb = TTipoAmbiente::taHomologacao;
+  ide.indFinal = TConsumidorFinal::cfConsumidorFinal;
+  ide.indPres = TPresencaComprador::pcPresencial;
+  ide.verProc = "Balcao";
+  nfe.Emit.CNPJCPF = "06157250000116";
+  nfe.Emit.xNome = "LOJA DE TESTE LTDA";
+  nfe.Emit.EnderEmit.xLgr = "RUA DAS FLORES";
+  nfe.Emit.EnderEmit.nro = "5";
+  nfe.Emit.EnderEmit.xBairro = "CENTRO";
+  nfe.Emit.EnderEmit.cMun = 3550308;
+  nfe.Emit.EnderEmit.xMun = "SAO PAULO";
+  nfe.Emit.EnderEmit.UF = "SP";
+  nfe.Emit.EnderEmit.CEP = 1001000;
+  nfe.Emit.IE = "110042490114";
+  nfe.Emit.CRT = TCRT::crtSimplesNacional;
+  nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
+  for (int i = 1; i <= 3; ++i) {
+    TDetCollectionItem& det = nfe.Det.Add();
+    TProd& p = det.Prod;
+    p.nItem = i;
+    p.cProd = std::to_string(1000 + i);
+    p.cEAN = "SEM GTIN";
+    p.xProd = std::string("PRODUTO ").append(p.cProd);
+    p.NCM = "19052090";
+    p.CFOP = "5102";
+    p.uCom = "UN";
+    p.qCom = Currency(1);
+    p.vUnCom = 10;
+    p.vProd = Currency(10);
+    p.cEANTrib = "SEM GTIN";
+    p.uTrib = "UN";
+    p.qTrib = Currency(1);
+    p.vUnTrib = 10;
+    det.Imposto.ICMS.CSOSN = TCSOSNIcms::csosn102;
+    det.Imposto.PIS.CST = TCstPis::pis99;
+    det.Imposto.COFINS.CST = TCstCofins::cof99;
+  }
+  nfe.Total.ICMSTot.vProd = Currency(30);
+  nfe.Total.ICMSTot.vNF = Currency(30);
+  nfe.Transp.modFrete = TModalidadeFrete::mfSemFrete;
+  TpagCollectionItem& pag = nfe.pag.Add();
+  pag.tPag = TFormaPagamento::fpDinheiro;
+  pag.vPag = Currency(30);
+}
+
+// Generate, sign (with the QR code) and validate one NFC-e; the
+// certificate is loaded once, as in a running shop. Argument: the XML
+// signing backend (1 xmlsec, 4 libxml2).
+void BM_EmissaoNFCe(benchmark::State& state) {
+  Ambiente ambiente;
+  TComponenteNFe c;
+  Configurar(c);
+  c.Configuracoes().Geral().SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(state.range(0)));
+  c.SSL().CarregarCertificado();
+  NotaFiscal& nota = c.NotasFiscais().Add();
+  PreencherVenda(nota.NFe());
+  nota.Assinar();
+  nota.Validar();
+  for (auto _ : state) {
+    nota.Assinar();
+    nota.Validar();
+    benchmark::DoNotOptimize(nota.XMLAssinado().size());
+  }
+}
+BENCHMARK(BM_EmissaoNFCe)
+    ->ArgName("xmlsign")
+    ->Arg(static_cast<int>(TSSLXmlSignLib::xsXmlSec))
+    ->Arg(static_cast<int>(TSSLXmlSignLib::xsLibXml2))
+    ->Unit(benchmark::kMicrosecond);
+
+// The pipeline's steps alone (libxml2 signing), to see where the time goes.
+void BM_Etapa(benchmark::State& state) {
+  Ambiente ambiente;
+  TComponenteNFe c;
+  Configurar(c);
+  c.Configuracoes().Geral().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+  c.SSL().CarregarCertificado();
+  NotaFiscal& nota = c.NotasFiscais().Add();
+  PreencherVenda(nota.NFe());
+  nota.Assinar();
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0:
+        nota.GerarXML();
+        break;
+      case 1:
+        nota.Assinar();
+        break;
+      default:
+        nota.Validar();
+        break;
+    }
+  }
+}
+BENCHMARK(BM_Etapa)
+    ->ArgName("gerar0_assinar1_validar2")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMicrosecond);
+
+// One RSA-2048 PKCS#1 v1.5 signature over a SHA-1 digest.
+void BM_AssinaturaRSA2048(benchmark::State& state) {
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(EVP_RSA_gen(2048), &EVP_PKEY_free);
+  const std::string dados(1024, 'x');
+  unsigned char assinatura[512];
+  for (auto _ : state) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    size_t tamanho = sizeof(assinatura);
+    EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, chave.get());
+    EVP_DigestSign(ctx.get(), assinatura, &tamanho,
+                   reinterpret_cast<const unsigned char*>(dados.data()), dados.size());
+    benchmark::DoNotOptimize(tamanho);
+  }
+}
+BENCHMARK(BM_AssinaturaRSA2048)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace balcao

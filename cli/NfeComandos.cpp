@@ -1,0 +1,175 @@
+#include "cli/NfeComandos.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "cli/Commands.h"
+#include "fiscal/component/ComponenteNFe.h"
+#include "fiscal/component/NotasFiscais.h"
+#include "fiscal/model/UtilArquivos.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/xml/NFeJson.h"
+
+namespace balcao::cli {
+
+const char* const kUsoNfeComponente =
+    "uso: nfe assinar DOC.json|DOC.xml --pfx ARQUIVO --senha SENHA [--csc-id N --csc CSC] "
+    "[-o ARQUIVO]\n"
+    "     nfe validar ARQUIVO [--schemas PASTA]\n"
+    "     nfe verificar ARQUIVO\n"
+    "     nfe qrcode ARQUIVO\n"
+    "     nfe json ARQUIVO";
+
+namespace {
+
+bool TerminaCom(const std::string& texto, const std::string& sufixo) {
+  return texto.size() >= sufixo.size() &&
+         LowerCase(texto.substr(texto.size() - sufixo.size())) == sufixo;
+}
+
+// A component as the shop runs it, writing no file of its own.
+void Configurar(TComponenteNFe& c, const std::string& pastaSchemas) {
+  TConfiguracoesNFe& conf = c.Configuracoes();
+  conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+  conf.Geral().SetModeloDF(TModeloDF::moNFCe);
+  conf.Geral().VersaoDF = TVersaoDF::ve400;
+  conf.Geral().VersaoQRCode = TVersaoQrCode::veqr200;
+  conf.Arquivos().Salvar = false;
+  conf.Arquivos().SetPathSchemas(pastaSchemas.empty() ? ApplicationPath() + "Schemas"
+                                                      : pastaSchemas);
+  conf.WebServices().TimeZoneConf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+}
+
+// The document of the file: the JSON form or a stored XML (NFe or nfeProc).
+NotaFiscal& Carregar(TComponenteNFe& c, const std::string& arquivo) {
+  if (TerminaCom(arquivo, ".json")) {
+    std::ifstream entrada(arquivo, std::ios::binary);
+    if (!entrada) throw std::runtime_error("Não foi possível ler o arquivo " + arquivo);
+    const std::string texto((std::istreambuf_iterator<char>(entrada)),
+                            std::istreambuf_iterator<char>());
+    NotaFiscal& nota = c.NotasFiscais().Add();
+    JsonTextoParaNFe(texto, nota.NFe());
+    return nota;
+  }
+  if (!c.NotasFiscais().LoadFromFile(arquivo)) {
+    throw std::runtime_error("Nenhuma NF-e encontrada no arquivo " + arquivo);
+  }
+  return c.NotasFiscais().Items(0);
+}
+
+// Runs the body; a failure prints its message and gives exit code 1.
+template <typename F>
+int Executar(F corpo) {
+  try {
+    return corpo();
+  } catch (const UsageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+}
+
+std::string UmArquivo(const Args& args) {
+  if (args.positional.size() != 1) throw UsageError(kUsoNfeComponente);
+  return args.positional[0];
+}
+
+}  // namespace
+
+int NfeAssinar(const std::vector<std::string>& argv) {
+  const Args args = Parse(argv, {"--pfx", "--senha", "--csc-id", "--csc", "-o"});
+  const std::string arquivo = UmArquivo(args);
+  const std::string pfx = args.Require("--pfx");
+  const std::string senha = args.Require("--senha");
+  return Executar([&] {
+    TComponenteNFe c;
+    Configurar(c, "");
+    c.Configuracoes().Certificados().SetArquivoPFX(pfx);
+    c.Configuracoes().Certificados().SetSenha(senha);
+    c.Configuracoes().Geral().SetIdCSC(args.Get("--csc-id"));
+    c.Configuracoes().Geral().SetCSC(args.Get("--csc"));
+
+    NotaFiscal& nota = Carregar(c, arquivo);
+    c.Configuracoes().Geral().SetModeloDF(nota.NFe().Ide.modelo == 55 ? TModeloDF::moNFe
+                                                                      : TModeloDF::moNFCe);
+    nota.Assinar();
+    const std::string& xml = nota.XMLAssinado();
+    if (!args.Has("-o")) {
+      std::cout << xml << "\n";
+      return 0;
+    }
+    const std::string saida = args.Get("-o");
+    std::ofstream out(saida, std::ios::binary | std::ios::trunc);
+    out << xml << "\n";
+    out.close();
+    if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + saida);
+    return 0;
+  });
+}
+
+int NfeValidar(const std::vector<std::string>& argv) {
+  const Args args = Parse(argv, {"--schemas"});
+  const std::string arquivo = UmArquivo(args);
+  return Executar([&] {
+    TComponenteNFe c;
+    Configurar(c, args.Get("--schemas"));
+    Carregar(c, arquivo).Validar();
+    std::cout << "OK\n";
+    return 0;
+  });
+}
+
+int NfeVerificar(const std::vector<std::string>& argv) {
+  const std::string arquivo = UmArquivo(Parse(argv, {}));
+  return Executar([&] {
+    TComponenteNFe c;
+    Configurar(c, "");
+    NotaFiscal& nota = Carregar(c, arquivo);
+    if (!nota.VerificarAssinatura()) throw std::runtime_error(nota.ErroValidacao);
+    std::cout << "OK\n";
+    return 0;
+  });
+}
+
+int NfeQRCode(const std::vector<std::string>& argv) {
+  const std::string arquivo = UmArquivo(Parse(argv, {}));
+  return Executar([&] {
+    TComponenteNFe c;
+    Configurar(c, "");
+    const std::string qrCode = Carregar(c, arquivo).NFe().infNFeSupl.qrCode;
+    if (qrCode.empty()) throw std::runtime_error("O documento não tem QR Code (infNFeSupl)");
+    std::cout << qrCode << "\n";
+    return 0;
+  });
+}
+
+int NfeJson(const std::vector<std::string>& argv) {
+  const std::string arquivo = UmArquivo(Parse(argv, {}));
+  return Executar([&] {
+    TComponenteNFe c;
+    Configurar(c, "");
+    std::cout << NFeParaJsonTexto(Carregar(c, arquivo).NFe()) << "\n";
+    return 0;
+  });
+}
+
+bool ExecutarComandoNfe(const std::string& nome, const std::vector<std::string>& argv,
+                        int& codigo) {
+  if (nome == "assinar")
+    codigo = NfeAssinar(argv);
+  else if (nome == "validar")
+    codigo = NfeValidar(argv);
+  else if (nome == "verificar")
+    codigo = NfeVerificar(argv);
+  else if (nome == "qrcode")
+    codigo = NfeQRCode(argv);
+  else if (nome == "json")
+    codigo = NfeJson(argv);
+  else
+    return false;
+  return true;
+}
+
+}  // namespace balcao::cli

@@ -1,0 +1,278 @@
+#include "fiscal/component/ComponenteDFe.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "fiscal/model/DFeException.h"
+#include "fiscal/model/UtilArquivos.h"
+#include "fiscal/model/UtilNumeros.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/model/XmlTexto.h"
+
+namespace balcao {
+
+namespace {
+
+const char* const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+bool ComecaCom(const std::string& texto, const std::string& prefixo) {
+  return texto.compare(0, prefixo.size(), prefixo) == 0;
+}
+
+bool TerminaComSemCaixa(const std::string& texto, const std::string& sufixo) {
+  return texto.size() >= sufixo.size() &&
+         LowerCase(texto.substr(texto.size() - sufixo.size())) == LowerCase(sufixo);
+}
+
+// Writes through a temporary file in the same folder and renames it over
+// the target, so an existing document is never left half written.
+void GravarArquivoInteiro(const std::filesystem::path& destino, const std::string& bytes) {
+  std::filesystem::path temporario = destino;
+  temporario += ".tmp";
+  {
+    std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
+    if (!saida) {
+      throw std::system_error(errno, std::generic_category(),
+                              "não foi possível criar " + temporario.string());
+    }
+    saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    saida.flush();
+    if (!saida) {
+      throw std::system_error(errno, std::generic_category(),
+                              "não foi possível gravar " + temporario.string());
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporario, destino, ec);
+  if (ec) {
+    std::filesystem::remove(temporario);
+    throw std::filesystem::filesystem_error("não foi possível gravar", destino, ec);
+  }
+}
+
+}  // namespace
+
+TComponenteDFe::TComponenteDFe() {
+  Criar();
+}
+
+TComponenteDFe::~TComponenteDFe() {
+  FSSL.reset();
+  FListaDeSchemas.clear();
+  FConfiguracoes.reset();
+  FTabela.reset();
+}
+
+void TComponenteDFe::Criar() {
+  FConfiguracoes = CreateConfiguracoes();
+  FSSL = std::make_unique<TDFeSSL>();
+  FTabela = std::make_unique<TabelaServicos>(FConfiguracoes->WebServices());
+
+  const TCertificadosConf& cert = FConfiguracoes->Certificados();
+  FSSL->SetArquivoPFX(cert.ArquivoPFX());
+  FSSL->SetDadosPFX(cert.DadosPFX());
+  FSSL->SetNumeroSerie(cert.NumeroSerie());
+  FSSL->SetSenha(cert.Senha());
+  FSSL->NameSpaceURI = GetNameSpaceURI();
+  const TWebServicesConf& ws = FConfiguracoes->WebServices();
+  FSSL->ProxyHost = ws.ProxyHost();
+  FSSL->ProxyPort = ws.ProxyPort();
+  FSSL->ProxyUser = ws.ProxyUser();
+  FSSL->ProxyPass = ws.ProxyPass();
+  FSSL->TimeOut = ws.TimeOut();
+  FSSL->TimeOutPorThread = ws.TimeOutPorThread();
+  const TGeralConf& geral = FConfiguracoes->Geral();
+  FSSL->SetSSLCryptLib(geral.SSLCryptLib());
+  FSSL->SetSSLHttpLib(geral.SSLHttpLib());
+  FSSL->SetSSLXmlSignLib(geral.SSLXmlSignLib());
+}
+
+std::unique_ptr<TConfiguracoes> TComponenteDFe::CreateConfiguracoes() {
+  return std::make_unique<TConfiguracoes>(this);
+}
+
+std::string TComponenteDFe::GetAbout() {
+  return "Balcão - componente fiscal";
+}
+
+void TComponenteDFe::LerParamsIni(bool ApenasSeNaoLido) {
+  FTabela->LerParamsIni(ApenasSeNaoLido);
+}
+
+std::string TComponenteDFe::NomeServicoToNomeSchema(const std::string&) {
+  return {};
+}
+
+double TComponenteDFe::ExtrairVersaoNomeArquivoSchema(const std::string& NomeArquivo) {
+  std::string nome = NomeArquivo;
+  const size_t barra = nome.rfind(PathDelim);
+  if (barra != std::string::npos) nome = nome.substr(barra + 1);
+  const size_t p = nome.find(FSeparadorDeVersao);
+  if (p == std::string::npos) return 0;
+  std::string versao = nome.substr(p + FSeparadorDeVersao.size());
+  if (TerminaComSemCaixa(versao, ".xsd")) versao.resize(versao.size() - 4);
+  return VersaoSchemaStringToDouble(versao);
+}
+
+std::string TComponenteDFe::VersaoSchemaDoubleToString(double Versao) {
+  return VersaoParaTexto(Versao);
+}
+
+double TComponenteDFe::VersaoSchemaStringToDouble(const std::string& Versao) {
+  return StringToFloatDef(Versao, 0);
+}
+
+void TComponenteDFe::AchaArquivoSchema(const std::string& NomeSchema, double& Versao,
+                                       std::string& ArqSchema) {
+  if (NomeSchema.empty()) return;
+
+  const std::string pasta = FConfiguracoes->Arquivos().PathSchemas();
+  if (FListaDeSchemas.empty() || FPathDosSchemas != pasta) {
+    FListaDeSchemas.clear();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(pasta, ec), fim; !ec && it != fim;
+         it.increment(ec)) {
+      const std::string nome = it->path().filename().string();
+      if (TerminaComSemCaixa(nome, ".xsd")) FListaDeSchemas.push_back(nome);
+    }
+    std::sort(FListaDeSchemas.begin(), FListaDeSchemas.end());
+    FPathDosSchemas = pasta;
+    if (FListaDeSchemas.empty()) {
+      GerarException("Nenhum arquivo de Schema encontrado na pasta: \n" + pasta);
+      ArqSchema.clear();
+      return;
+    }
+  }
+
+  const std::string desejado =
+      Versao != 0 ? NomeSchema + FSeparadorDeVersao + VersaoSchemaDoubleToString(Versao) + ".xsd"
+                  : NomeSchema + ".xsd";
+  std::string achado;
+  for (const std::string& nome : FListaDeSchemas) {
+    if (LowerCase(nome) == LowerCase(desejado)) {
+      achado = nome;
+      break;
+    }
+  }
+
+  if (achado.empty() && Versao > 0) {
+    const std::string prefixo = NomeSchema + FSeparadorDeVersao;
+    double melhor = 0;
+    for (const std::string& nome : FListaDeSchemas) {
+      if (!ComecaCom(nome, prefixo)) continue;
+      const double v = ExtrairVersaoNomeArquivoSchema(nome);
+      if (v > melhor && v <= Versao) {
+        melhor = v;
+        achado = nome;
+      }
+    }
+    Versao = melhor;
+  }
+
+  ArqSchema = achado.empty() ? std::string() : pasta + achado;
+}
+
+std::string TComponenteDFe::GetNomeModeloDFe() {
+  return {};
+}
+
+std::string TComponenteDFe::GetNameSpaceURI() {
+  return {};
+}
+
+TabelaServicos::VersaoSchema TComponenteDFe::VersaoDoSchema() {
+  return [this](const std::string& NomeServico, double Versao) -> double {
+    const std::string schema = NomeServicoToNomeSchema(NomeServico);
+    if (schema.empty()) return 0;
+    std::string arquivo;
+    AchaArquivoSchema(schema, Versao, arquivo);
+    return arquivo.empty() ? 0 : Versao;
+  };
+}
+
+double TComponenteDFe::LerVersaoDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                         TTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                         double VersaoBase) {
+  return FTabela->LerVersaoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, VersaoBase,
+                                    VersaoDoSchema());
+}
+
+std::string TComponenteDFe::LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                           TTipoAmbiente TipoAmbiente,
+                                           const std::string& NomeServico, double VersaoBase) {
+  return FTabela->LerURLDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, VersaoBase,
+                                 VersaoDoSchema());
+}
+
+void TComponenteDFe::LerServicoChaveDeParams(const std::string& NomeSessao,
+                                             const std::string& NomeServico, double& Versao,
+                                             std::string& URL) {
+  FTabela->LerServicoChaveDeParams(NomeSessao, NomeServico, Versao, URL);
+}
+
+void TComponenteDFe::LerDeParams(const std::string& NomeSessao, const std::string& NomeServico,
+                                 double& Versao, std::string& Valor) {
+  FTabela->LerDeParams(NomeSessao, NomeServico, Versao, Valor);
+}
+
+void TComponenteDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                        TTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                        double& Versao, std::string& URL, std::string& Servico,
+                                        std::string& SoapAction) {
+  FTabela->LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, Versao, URL, Servico,
+                              SoapAction, VersaoDoSchema());
+}
+
+void TComponenteDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                        TTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                        double& Versao, std::string& URL) {
+  FTabela->LerServicoDeParams(ModeloDFe, UF, TipoAmbiente, NomeServico, Versao, URL,
+                              VersaoDoSchema());
+}
+
+bool TComponenteDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,
+                            const std::string& aPath, bool ConteudoEhUTF8) {
+  const std::filesystem::path caminho(NomeArquivo);
+  const std::string nome = caminho.filename().string();
+  if (nome.empty()) {
+    GerarException("Nome de arquivo não informado");
+    return false;
+  }
+  try {
+    std::string pasta = caminho.parent_path().string();
+    if (pasta.empty()) pasta = aPath;
+    if (pasta.empty()) pasta = FConfiguracoes->Arquivos().PathSalvar();
+    pasta = PathWithDelim(pasta);
+
+    std::string conteudo = ReplaceAll(ConteudoXML, "<-><->", "");
+    if (!ConteudoEhUTF8 || XmlEhUTF8(conteudo)) {
+      conteudo = ConverteXMLtoUTF8(conteudo);
+    } else {
+      conteudo = kDeclaracaoUTF8 + conteudo;
+    }
+
+    std::filesystem::create_directories(pasta);
+    GravarArquivoInteiro(pasta + nome, conteudo);
+    return true;
+  } catch (const std::exception& e) {
+    GerarException("Erro ao salvar.", &e);
+    return false;
+  }
+}
+
+void TComponenteDFe::GerarException(const std::string& Msg, const std::exception* E) {
+  std::string mensagem = Msg;
+  if (E != nullptr) mensagem += std::string("\n") + E->what();
+  bool tratado = false;
+  FazerLog("ERRO: " + mensagem, tratado);
+  if (!tratado) throw EDFeException(mensagem);
+}
+
+void TComponenteDFe::FazerLog(const std::string& Msg, bool& Tratado) {
+  Tratado = false;
+  if (!Msg.empty() && OnGerarLog) OnGerarLog(Msg, Tratado);
+}
+
+}  // namespace balcao

@@ -1,0 +1,289 @@
+#include "fiscal/component/NotaFiscal.h"
+
+#include "fiscal/component/ComponenteNFe.h"
+#include "fiscal/component/NotasFiscais.h"
+#include "fiscal/model/DFeException.h"
+#include "fiscal/model/TimeZone.h"
+#include "fiscal/model/UtilArquivos.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/model/XmlTexto.h"
+#include "fiscal/xml/NFeR.h"
+#include "fiscal/xml/NFeW.h"
+
+namespace balcao {
+
+namespace {
+
+const char* const kQuebra = "\n";
+
+std::string Juntar(const std::vector<std::string>& linhas) {
+  std::string texto;
+  for (const std::string& linha : linhas) {
+    if (!texto.empty()) texto += kQuebra;
+    texto += linha;
+  }
+  return texto;
+}
+
+// The value of the attribute of the first element `elemento` of the text.
+std::string Atributo(const std::string& xml, const std::string& elemento,
+                     const std::string& atributo) {
+  const size_t inicio = xml.find("<" + elemento);
+  if (inicio == std::string::npos) return {};
+  const size_t fim = xml.find('>', inicio);
+  const std::string marca = atributo + "=\"";
+  const size_t p = xml.find(marca, inicio);
+  if (p == std::string::npos || p > fim) return {};
+  const size_t q = xml.find('"', p + marca.size());
+  if (q == std::string::npos) return {};
+  return xml.substr(p + marca.size(), q - p - marca.size());
+}
+
+std::string PastaDe(const std::string& caminho) {
+  const size_t barra = caminho.rfind(PathDelim);
+  return barra == std::string::npos ? std::string() : caminho.substr(0, barra + 1);
+}
+
+TModeloDF ModeloDoCodigo(int modelo) {
+  return modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe;
+}
+
+}  // namespace
+
+NotaFiscal::NotaFiscal(TNotasFiscais& colecao)
+    : FColecao(colecao), FNFe(std::make_unique<TNFe>()), FNFeW(std::make_unique<TNFeW>(*FNFe)) {
+  TConfiguracoesNFe& conf = FColecao.Configuracoes();
+  TNFe& nfe = *FNFe;
+  nfe.Ide.modelo = conf.Geral().ModeloDFCodigo();
+  nfe.infNFe.SetVersao(VersaoDFToDbl(conf.Geral().VersaoDF));
+  nfe.Ide.tpNF = TTipoNFe::tnSaida;
+  nfe.Ide.indPag = TIndicadorPagamento::ipVista;
+  nfe.Ide.verProc = "Balcao";
+  nfe.Ide.tpAmb = conf.WebServices().Ambiente;
+  nfe.Ide.tpEmis = conf.Geral().FormaEmissao;
+  if (ImpressoraDANFE* impressora = Componente().DANFE()) nfe.Ide.tpImp = impressora->TipoDANFE();
+  nfe.Emit.EnderEmit.xPais = "BRASIL";
+  nfe.Emit.EnderEmit.cPais = 1058;
+  nfe.Emit.EnderEmit.nro = "SEM NUMERO";
+  nfe.Dest.EnderDest.xPais = "BRASIL";
+  nfe.Dest.EnderDest.cPais = 1058;
+}
+
+NotaFiscal::~NotaFiscal() = default;
+
+TComponenteNFe& NotaFiscal::Componente() const {
+  return FColecao.Componente();
+}
+
+void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
+  FXMLOriginal = ConverteXMLtoUTF8(AValue);
+  if (XmlEstaAssinado(FXMLOriginal)) {
+    FXMLAssinado = FXMLOriginal;
+  } else {
+    FXMLAssinado.clear();
+  }
+}
+
+const std::string& NotaFiscal::XMLAssinado() {
+  if (FXMLAssinado.empty()) Assinar();
+  return FXMLAssinado;
+}
+
+bool NotaFiscal::Confirmada() const {
+  return Componente().CstatConfirmada(FNFe->procNFe.cStat);
+}
+
+bool NotaFiscal::Processada() const {
+  return Componente().CstatProcessado(FNFe->procNFe.cStat);
+}
+
+bool NotaFiscal::Cancelada() const {
+  return Componente().CstatCancelada(FNFe->procNFe.cStat);
+}
+
+std::string NotaFiscal::Msg() const {
+  return FNFe->procNFe.xMotivo;
+}
+
+std::string NotaFiscal::NumID() const {
+  return OnlyNumber(FNFe->infNFe.ID);
+}
+
+std::string NotaFiscal::GerarXML() {
+  const std::string idAnterior = FNFe->infNFe.ID;
+
+  TConfiguracoesNFe& conf = FColecao.Configuracoes();
+  const TGeralConfNFe& geral = conf.Geral();
+  TGeradorOpcoes& opcoesGerador = FNFeW->Gerador.Opcoes;
+  opcoesGerador.FormatoAlerta = geral.FormatoAlerta();
+  opcoesGerador.RetirarAcentos = geral.RetirarAcentos;
+  opcoesGerador.RetirarEspacos = geral.RetirarEspacos;
+  opcoesGerador.IdentarXML = geral.IdentarXML;
+  FNFeW->Opcoes.NormatizarMunicipios = conf.Arquivos().NormatizarMunicipios;
+  FNFeW->Opcoes.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
+  FNFeW->Opcoes.CamposFatObrigatorios = geral.CamposFatObrigatorios;
+  FNFeW->Opcoes.GerarTXTSimultaneamente = false;
+  TimeZoneConf().Assign(conf.WebServices().TimeZoneConf);
+
+  FNFeW->GerarXml();
+  SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
+
+  if (!NomeArq.empty() && FNFe->infNFe.ID != idAnterior) {
+    NomeArq = CalcularNomeArquivoCompleto(CalcularNomeArquivo(), PastaDe(NomeArq));
+  }
+  Alertas = Juntar(FNFeW->Gerador.ListaDeAlertas);
+  return FXMLOriginal;
+}
+
+void NotaFiscal::Assinar() {
+  TComponenteNFe& componente = Componente();
+  TDFeSSL& ssl = componente.SSL();
+  if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
+
+  // The signature and the QR code of an earlier signing are rebuilt from
+  // the unsigned text, so signing again gives the same document.
+  FNFe->signature.Clear();
+  FNFe->infNFeSupl.qrCode.clear();
+  FNFe->infNFeSupl.urlChave.clear();
+  GerarXML();
+
+  SetXMLOriginal(ssl.Assinar(FXMLOriginal, "NFe", "infNFe"));
+  FXMLAssinado = FXMLOriginal;
+
+  TSignature& assinatura = FNFe->signature;
+  assinatura.URI = Atributo(FXMLAssinado, "Reference", "URI");
+  assinatura.DigestValue = LerTagXML(FXMLAssinado, "DigestValue");
+  assinatura.SignatureValue = LerTagXML(FXMLAssinado, "SignatureValue");
+  assinatura.X509Certificate = LerTagXML(FXMLAssinado, "X509Certificate");
+
+  if (FNFe->Ide.modelo == 65) {
+    const TDest& dest = FNFe->Dest;
+    const std::string destinatario =
+        Trim(!Trim(dest.idEstrangeiro).empty() ? dest.idEstrangeiro : dest.CNPJCPF);
+    const double versao = FNFe->infNFe.Versao();
+    FNFe->infNFeSupl.qrCode = componente.GetURLQRCode(
+        FNFe->Ide.cUF, FNFe->Ide.tpAmb, NumID(), destinatario, FNFe->Ide.dEmi,
+        FNFe->Total.ICMSTot.vNF, FNFe->Total.ICMSTot.vICMS, assinatura.DigestValue, versao);
+    if (versao >= 4.0) {
+      FNFe->infNFeSupl.urlChave =
+          componente.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, versao);
+    }
+    GerarXML();
+  }
+
+  const TArquivosConfNFe& arquivos = FColecao.Configuracoes().Arquivos();
+  if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas) {
+    componente.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);
+  }
+}
+
+std::string NotaFiscal::XMLDoNFe() const {
+  const std::string& xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+  const size_t inicio = xml.find("<NFe xmlns");
+  if (inicio == std::string::npos) return xml;
+  const size_t fim = xml.find("</NFe>", inicio);
+  if (fim == std::string::npos) return xml;
+  return ObtemDeclaracaoXML(xml) + xml.substr(inicio, fim + 6 - inicio);
+}
+
+void NotaFiscal::Validar() {
+  TComponenteNFe& componente = Componente();
+  bool ok = false;
+  const TVersaoDF versaoDF = DblToVersaoDF(FNFe->infNFe.Versao(), ok);
+  const TLayOut layout =
+      componente.EhAutorizacao(versaoDF, ModeloDoCodigo(FNFe->Ide.modelo), FNFe->Ide.cUF)
+          ? TLayOut::LayNfeAutorizacao
+          : TLayOut::LayNfeRecepcao;
+  const std::string xml = XMLDoNFe();
+  const std::string schema = componente.GerarNomeArqSchema(layout, FNFe->infNFe.Versao());
+
+  std::string erro;
+  if (componente.SSL().Validar(xml, schema, erro)) return;
+
+  ErroValidacao =
+      "Falha na validação dos dados da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra + Alertas;
+  ErroValidacaoCompleto = ErroValidacao + kQuebra + erro;
+  throw ENFeException(FColecao.Configuracoes().Geral().ExibirErroSchema ? ErroValidacaoCompleto
+                                                                        : ErroValidacao);
+}
+
+bool NotaFiscal::VerificarAssinatura() {
+  std::string erro;
+  if (Componente().SSL().VerificarAssinatura(XMLDoNFe(), erro, "infNFe")) return true;
+  ErroValidacao =
+      "Falha na validação da assinatura da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra + erro;
+  return false;
+}
+
+bool NotaFiscal::ValidarConcatChave() const {
+  const std::string chave = NumID();
+  if (chave.size() != 44) return false;
+  const TIde& ide = FNFe->Ide;
+  const std::string aamm =
+      IntToStrZero(YearOf(ide.dEmi) % 100, 2) + IntToStrZero(MonthOf(ide.dEmi), 2);
+  return chave.substr(0, 2) == IntToStrZero(ide.cUF, 2) && chave.substr(2, 4) == aamm &&
+         chave.substr(6, 14) == Poem_Zeros(OnlyNumber(FNFe->Emit.CNPJCPF), 14) &&
+         chave.substr(20, 2) == IntToStrZero(ide.modelo, 2) &&
+         chave.substr(22, 3) == IntToStrZero(ide.serie, 3) &&
+         chave.substr(25, 9) == IntToStrZero(ide.nNF, 9) &&
+         chave.substr(34, 1) == TpEmisToStr(ide.tpEmis) &&
+         chave.substr(35, 8) == IntToStrZero(ide.cNF < 0 ? 0 : ide.cNF, 8);
+}
+
+bool NotaFiscal::LerXML(const std::string& AXML) {
+  SetXMLOriginal(AXML);
+  // A reader keeps state of the text it read: one per reading.
+  TNFeR leitor(*FNFe);
+  leitor.Leitor.Arquivo = FXMLOriginal;
+  leitor.LerXml();
+  return true;
+}
+
+std::string NotaFiscal::CalcularNomeArquivo() const {
+  const std::string id = NumID();
+  if (id.empty()) throw ENFeException("ID Inválido. Impossível Salvar XML");
+  return id + "-nfe.xml";
+}
+
+std::string NotaFiscal::CalcularPathArquivo() {
+  TArquivosConfNFe& arquivos = FColecao.Configuracoes().Arquivos();
+  const TDateTime data = arquivos.EmissaoPathNFe ? FNFe->Ide.dEmi : Now();
+  return PathWithDelim(arquivos.GetPathNFe(data, FNFe->Emit.CNPJCPF, FNFe->Ide.modelo));
+}
+
+std::string NotaFiscal::CalcularNomeArquivoCompleto(const std::string& NomeArquivo,
+                                                    const std::string& PathArquivo) {
+  const std::string nome = NomeArquivo.empty() ? CalcularNomeArquivo() : NomeArquivo;
+  if (!PastaDe(nome).empty()) return nome;
+  const std::string pasta =
+      PathArquivo.empty() ? CalcularPathArquivo() : PathWithDelim(PathArquivo);
+  return pasta + nome;
+}
+
+bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo) {
+  if (FXMLOriginal.empty()) GerarXML();
+  NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+  return Componente().Gravar(NomeArq, FXMLOriginal);
+}
+
+bool NotaFiscal::GravarStream(std::stringstream& AStream) {
+  if (FXMLOriginal.empty()) GerarXML();
+  AStream.str(std::string());
+  AStream.clear();
+  AStream << FXMLOriginal;
+  return true;
+}
+
+void NotaFiscal::Imprimir() {
+  ImpressoraDANFE* impressora = Componente().DANFE();
+  if (impressora == nullptr) throw ENFeException("Componente DANFE não associado.");
+  impressora->ImprimirDANFE(FNFe.get());
+}
+
+void NotaFiscal::ImprimirPDF() {
+  ImpressoraDANFE* impressora = Componente().DANFE();
+  if (impressora == nullptr) throw ENFeException("Componente DANFE não associado.");
+  impressora->ImprimirDANFEPDF(FNFe.get());
+}
+
+}  // namespace balcao

@@ -1,0 +1,86 @@
+// One document of the document set: the in-memory NF-e/NFC-e with its
+// writer and reader, and its XML texts (generated, signed) with the messages
+// of the last checks.
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "fiscal/model/NFe.h"
+
+namespace balcao {
+
+class TNotasFiscais;
+class TComponenteNFe;
+class TNFeW;
+
+class NotaFiscal {
+ public:
+  // Fills the new document's initial values from the configuration.
+  explicit NotaFiscal(TNotasFiscais& colecao);
+  ~NotaFiscal();
+  NotaFiscal(const NotaFiscal&) = delete;
+  NotaFiscal& operator=(const NotaFiscal&) = delete;
+
+  TNFe& NFe() { return *FNFe; }
+  const TNFe& NFe() const { return *FNFe; }
+
+  // The last generated or loaded XML, UTF-8 with its declaration. Setting it
+  // also sets XMLAssinado to the same text when it holds a signature, and
+  // empties it otherwise.
+  const std::string& XMLOriginal() const { return FXMLOriginal; }
+  void SetXMLOriginal(const std::string& AValue);
+  // The signed XML; reading it while empty signs the document first.
+  const std::string& XMLAssinado();
+  // Reads the text into the document (LerXML).
+  void SetXML(const std::string& AValue) { LerXML(AValue); }
+
+  std::string Alertas;
+  std::string ErroValidacao;
+  std::string ErroValidacaoCompleto;
+  std::string ErroRegrasdeNegocios;
+  std::string NomeArq;
+
+  bool Confirmada() const;
+  bool Processada() const;
+  bool Cancelada() const;
+  std::string Msg() const;
+  // The 44 digits of the access key in infNFe.ID.
+  std::string NumID() const;
+
+  std::string GerarXML();
+  void Assinar();
+  // Raises ENFeException when the document does not match its schema.
+  void Validar();
+  bool VerificarAssinatura();
+  // The access key in infNFe.ID agrees with the document's fields.
+  bool ValidarConcatChave() const;
+  bool LerXML(const std::string& AXML);
+
+  bool GravarXML(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
+  // The stream is emptied and receives the bytes of XMLOriginal.
+  bool GravarStream(std::stringstream& AStream);
+
+  std::string CalcularNomeArquivo() const;
+  std::string CalcularPathArquivo();
+  std::string CalcularNomeArquivoCompleto(const std::string& NomeArquivo = "",
+                                          const std::string& PathArquivo = "");
+
+  void Imprimir();
+  void ImprimirPDF();
+
+ private:
+  TComponenteNFe& Componente() const;
+  // The NFe element of the signed (or else generated) text, with the
+  // declaration in front; a wrapping nfeProc is dropped.
+  std::string XMLDoNFe() const;
+
+  TNotasFiscais& FColecao;
+  std::unique_ptr<TNFe> FNFe;
+  std::unique_ptr<TNFeW> FNFeW;
+  std::string FXMLOriginal;
+  std::string FXMLAssinado;
+};
+
+}  // namespace balcao

@@ -1,0 +1,79 @@
+#include "fiscal/component/QRCodeNFCe.h"
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "fiscal/model/CodePage.h"
+#include "fiscal/model/UtilTexto.h"
+
+namespace balcao {
+
+namespace {
+
+// States whose QR codes carry the hexadecimal fields in lower case.
+bool HexaMinusculo(int cUF) {
+  return cUF == 35 || cUF == 41 || cUF == 50;
+}
+
+}  // namespace
+
+TVersaoQrCode AjustarVersaoQRCode(TVersaoQrCode AVersaoQRCode, TVersaoDF AVersaoXML) {
+  if (AVersaoXML != TVersaoDF::ve400) return TVersaoQrCode::veqr000;
+  return AVersaoQRCode == TVersaoQrCode::veqr200 ? TVersaoQrCode::veqr200 : TVersaoQrCode::veqr100;
+}
+
+std::string ValorQRCode(Currency valor) {
+  const std::string texto = valor.Round(2, Arredondamento::MeioLongeDoZero).ToString();
+  return texto.substr(0, texto.size() - 2);
+}
+
+std::string Sha1Hexa(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int tamanho = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &tamanho, EVP_sha1(), nullptr) != 1) {
+    throw std::runtime_error("Falha ao calcular o SHA-1");
+  }
+  return AsciiToHex(std::string(reinterpret_cast<const char*>(digest), tamanho));
+}
+
+std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados) {
+  const std::string chave = OnlyNumber(dados.ChaveNFe);
+  const std::string cDest = Trim(dados.Destinatario);
+  const std::string ambiente = dados.TipoAmbiente == TTipoAmbiente::taProducao ? "1" : "2";
+  std::string dhEmiHex = AsciiToHex(dados.DataHoraEmissao);
+  std::string digValHex = AsciiToHex(dados.DigestValue);
+  if (HexaMinusculo(dados.CUF)) {
+    dhEmiHex = LowerCase(dhEmiHex);
+    digValHex = LowerCase(digValHex);
+  }
+  const bool versao2 = dados.Versao == TVersaoQrCode::veqr200;
+  const long long idCSC = std::atoll(Trim(dados.IdCSC).c_str());
+  const std::string cIdCSC = versao2 ? std::to_string(idCSC) : IntToStrZero(idCSC, 6);
+  const std::string sNF = ValorQRCode(dados.ValorTotalNF);
+
+  std::string entrada;
+  if (!versao2) {
+    entrada = "chNFe=" + chave + "&nVersao=100&tpAmb=" + ambiente;
+    if (!cDest.empty()) entrada += "&cDest=" + cDest;
+    entrada += "&dhEmi=" + dhEmiHex + "&vNF=" + sNF +
+               "&vICMS=" + ValorQRCode(dados.ValorTotalICMS) + "&digVal=" + digValHex +
+               "&cIdToken=";
+  } else {
+    entrada = chave + "|2|" + ambiente + "|";
+    const bool offline = chave.size() >= 35 && chave[34] == '9';
+    if (offline) entrada += IntToStrZero(dados.DiaEmissao, 2) + "|" + sNF + "|" + digValHex + "|";
+  }
+
+  const std::string hash = Sha1Hexa(entrada + cIdCSC + dados.CSC);
+  const std::string& base = dados.URLBase;
+  if (!versao2) {
+    const char* separador = base.find('?') == std::string::npos ? "?" : "&";
+    return base + separador + entrada + cIdCSC + "&cHashQRCode=" + hash;
+  }
+  const char* marca = base.find("?p=") == std::string::npos ? "?p=" : "";
+  return base + marca + entrada + cIdCSC + "|" + hash;
+}
+
+}  // namespace balcao

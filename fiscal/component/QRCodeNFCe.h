@@ -1,0 +1,41 @@
+// The NFC-e QR-code text (versions 1.00 and 2.00, online and offline) and
+// the effective QR-code version of a layout.
+#pragma once
+
+#include <string>
+
+#include "fiscal/model/ConversaoIdentificacao.h"
+#include "fiscal/model/ConversaoServicos.h"
+#include "fiscal/model/Currency.h"
+
+namespace balcao {
+
+// veqr000 for layouts up to 3.10; for 4.00, veqr200 when asked for, else veqr100.
+TVersaoQrCode AjustarVersaoQRCode(TVersaoQrCode AVersaoQRCode, TVersaoDF AVersaoXML);
+
+// Everything the QR-code text is made of, already looked up.
+struct DadosQRCodeNFCe {
+  std::string URLBase;                            // the state's QR-code address for the version
+  TVersaoQrCode Versao = TVersaoQrCode::veqr200;  // effective version
+  int CUF = 0;
+  TTipoAmbiente TipoAmbiente = TTipoAmbiente::taProducao;
+  std::string ChaveNFe;         // digits are taken from it
+  std::string Destinatario;     // CNPJ, CPF or foreign id; may be empty
+  std::string DataHoraEmissao;  // "YYYY-MM-DDTHH:NN:SS" followed by the offset
+  int DiaEmissao = 0;
+  Currency ValorTotalNF;
+  Currency ValorTotalICMS;
+  std::string DigestValue;  // Base64, as in the signature
+  std::string IdCSC;        // as configured (six digits)
+  std::string CSC;          // the secret; only goes into the hash
+};
+
+// The complete QR-code text. The CSC must not be empty (the caller checks).
+std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados);
+
+// An amount as the QR code writes it: two decimals and a point ("12.50").
+std::string ValorQRCode(Currency valor);
+// SHA-1 of the bytes as 40 upper-case hexadecimal digits.
+std::string Sha1Hexa(const std::string& bytes);
+
+}  // namespace balcao

@@ -1,0 +1,118 @@
+// balcao-cli nfe assinar / validar / verificar / qrcode / json, run as a
+// user would, on a sale described in JSON.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cli/RunCli.h"
+
+namespace balcao::testing {
+namespace {
+
+const std::string kShared = BALCAO_SHARED_DIR;
+const std::string kPfx = kShared + "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";
+
+const char* const kVenda = R"({
+  "infNFe": {"Versao": 4.0},
+  "Ide": {"cUF": 35, "cNF": 20304050, "natOp": "VENDA AO CONSUMIDOR", "modelo": 65,
+          "serie": 1, "nNF": 7, "dEmi": "2024-03-15T10:30:00", "tpNF": "1", "idDest": "1",
+          "cMunFG": 3550308, "tpImp": "4", "tpEmis": "1", "tpAmb": "2", "finNFe": "1",
+          "indFinal": "1", "indPres": "1", "verProc": "Balcao"},
+  "Emit": {"CNPJCPF": "06157250000116", "xNome": "LOJA DE TESTE LTDA", "IE": "110042490114",
+           "CRT": "1",
+           "EnderEmit": {"xLgr": "RUA DAS FLORES", "nro": "5", "xBairro": "CENTRO",
+                         "cMun": 3550308, "xMun": "SAO PAULO", "UF": "SP", "CEP": 1001000}},
+  "Dest": {"indIEDest": "9"},
+  "Det": [{"Prod": {"nItem": 1, "cProd": "0001", "cEAN": "SEM GTIN", "xProd": "PAO",
+                    "NCM": "19052090", "CFOP": "5102", "uCom": "UN", "qCom": "2",
+                    "vUnCom": 6.25, "vProd": "12.50", "cEANTrib": "SEM GTIN", "uTrib": "UN",
+                    "qTrib": "2", "vUnTrib": 6.25},
+           "Imposto": {"ICMS": {"CSOSN": "102"}, "PIS": {"CST": "99"}, "COFINS": {"CST": "99"}}}],
+  "Total": {"ICMSTot": {"vProd": "12.50", "vNF": "12.50"}},
+  "Transp": {"modFrete": "9"},
+  "pag": [{"tPag": "01", "vPag": "12.50"}]
+})";
+
+class NfeComponenteCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pasta =
+        std::filesystem::temp_directory_path() / ("balcao-cli-nfe-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    setenv("BALCAO_HOME", pasta.c_str(), 1);
+    json = (pasta / "venda.json").string();
+    std::ofstream(json) << kVenda;
+  }
+  void TearDown() override {
+    unsetenv("BALCAO_HOME");
+    std::filesystem::remove_all(pasta);
+  }
+
+  CliResult Assinar(const std::string& saida) {
+    return RunCli({"nfe", "assinar", json, "--pfx", kPfx, "--senha", "minhasenha", "--csc-id",
+                   "000001", "--csc", "SEGREDO-DO-CSC", "-o", saida});
+  }
+
+  std::filesystem::path pasta;
+  std::string json;
+};
+
+TEST_F(NfeComponenteCliTest, AssinaValidaVerificaEMostraOQRCode) {
+  const std::string assinado = (pasta / "assinado.xml").string();
+  const CliResult r = Assinar(assinado);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string xml = ReadAll(assinado);
+  EXPECT_NE(xml.find("<infNFeSupl><qrCode>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("SEGREDO-DO-CSC"), std::string::npos);
+  EXPECT_EQ(r.out.find("minhasenha") + r.err.find("minhasenha"), 2 * std::string::npos);
+
+  const CliResult validar = RunCli({"nfe", "validar", assinado, "--schemas", kShared + "/schemas"});
+  EXPECT_EQ(validar.exitCode, 0) << validar.err;
+  EXPECT_EQ(validar.out, "OK\n");
+
+  const CliResult verificar = RunCli({"nfe", "verificar", assinado});
+  EXPECT_EQ(verificar.exitCode, 0) << verificar.err;
+  EXPECT_EQ(verificar.out, "OK\n");
+
+  const CliResult qrcode = RunCli({"nfe", "qrcode", assinado});
+  EXPECT_EQ(qrcode.exitCode, 0) << qrcode.err;
+  EXPECT_EQ(qrcode.out.rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=", 0), 0u)
+      << qrcode.out;
+
+  const CliResult json = RunCli({"nfe", "json", assinado});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("\"nNF\": 7"), std::string::npos) << json.out;
+}
+
+TEST_F(NfeComponenteCliTest, FalhasSaemComCodigo1EMensagem) {
+  const std::string assinado = (pasta / "assinado.xml").string();
+  ASSERT_EQ(Assinar(assinado).exitCode, 0);
+  std::string xml = ReadAll(assinado);
+  xml.replace(xml.find("<natOp>"), 7, "<natOp>X");
+  const std::string alterado = (pasta / "alterado.xml").string();
+  std::ofstream(alterado, std::ios::binary) << xml;
+
+  const CliResult verificar = RunCli({"nfe", "verificar", alterado});
+  EXPECT_EQ(verificar.exitCode, 1);
+  EXPECT_NE(verificar.err.find("Falha na validação da assinatura da nota: 7"), std::string::npos)
+      << verificar.err;
+
+  const CliResult semCSC = RunCli({"nfe", "assinar", json, "--pfx", kPfx, "--senha", "minhasenha"});
+  EXPECT_EQ(semCSC.exitCode, 1);
+  EXPECT_NE(semCSC.err.find("CSC não informado"), std::string::npos) << semCSC.err;
+
+  const CliResult senhaErrada =
+      RunCli({"nfe", "assinar", json, "--pfx", kPfx, "--senha", "outra-senha-secreta"});
+  EXPECT_EQ(senhaErrada.exitCode, 1);
+  EXPECT_EQ(senhaErrada.err.find("outra-senha-secreta"), std::string::npos) << senhaErrada.err;
+
+  const CliResult semSchema = RunCli({"nfe", "validar", assinado, "--schemas", pasta.string()});
+  EXPECT_EQ(semSchema.exitCode, 1);
+  EXPECT_NE(semSchema.err.find("Nenhum arquivo de Schema encontrado"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace balcao::testing

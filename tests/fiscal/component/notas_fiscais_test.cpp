@@ -1,0 +1,318 @@
+// The document set: signing with the QR-code supplement (judged by xmlsec1
+// and the authority's schema), validation, signature check, loading,
+// storing under computed names and folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "fiscal/component/ComponenteNFe.h"
+#include "fiscal/component/NotasFiscais.h"
+#include "fiscal/model/DFeException.h"
+#include "fiscal/model/UtilDatas.h"
+#include "support/AmbienteTeste.h"
+#include "support/DocumentoTeste.h"
+
+namespace balcao {
+namespace {
+
+using testing::Executar;
+using testing::GravarArquivo;
+using testing::LerArquivo;
+using testing::PastaPrograma;
+
+const std::string kChave = "35240306157250000116650010000001011203040501";
+
+std::string Transmitidas(const std::string& pasta, const std::string& aaaamm) {
+  return pasta + "Transmitidas/" + aaaamm + "/";
+}
+
+class NotasFiscaisTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::ConfigurarComoLoja(c, pasta.Caminho()); }
+
+  NotaFiscal& NovaVenda(int nNF = 101) {
+    NotaFiscal& nota = c.NotasFiscais().Add();
+    testing::PreencherVenda(nota.NFe(), nNF);
+    return nota;
+  }
+
+  // xmlsec1's verdict on a signed text; empty when it accepts it.
+  std::string RecusaDoXmlsec1(const std::string& xml) {
+    const std::string arquivo = pasta.Caminho() + "verificar.xml";
+    GravarArquivo(arquivo, xml);
+    const std::string pem = pasta.Caminho() + "cert.pem";
+    std::string saida;
+    Executar("openssl pkcs12 -in " + testing::kPfx +
+                 " -passin pass:minhasenha -nokeys -clcerts -legacy -out " + pem +
+                 " || openssl pkcs12 -in " + testing::kPfx +
+                 " -passin pass:minhasenha -nokeys -clcerts -out " + pem,
+             saida);
+    const int r = Executar("xmlsec1 --verify --id-attr:Id infNFe --trusted-pem " + pem +
+                               " --pubkey-cert-pem " + pem + " " + arquivo,
+                           saida);
+    return r == 0 ? std::string() : saida;
+  }
+
+  std::string RecusaDoXmllint(const std::string& xml) {
+    const std::string arquivo = pasta.Caminho() + "validar.xml";
+    GravarArquivo(arquivo, xml);
+    std::string saida;
+    const int r = Executar(
+        "xmllint --noout --nonet --schema " + testing::kSchemas + "nfe_v4.00.xsd " + arquivo,
+        saida);
+    return r == 0 ? std::string() : saida;
+  }
+
+  PastaPrograma pasta;
+  TComponenteNFe c;
+};
+
+TEST_F(NotasFiscaisTest, ValoresIniciaisVemDaConfiguracao) {
+  c.Configuracoes().Geral().FormaEmissao = TTipoEmissao::teOffLine;
+  const TNFe& nfe = c.NotasFiscais().Add().NFe();
+  EXPECT_EQ(nfe.Ide.modelo, 65);
+  EXPECT_DOUBLE_EQ(nfe.infNFe.Versao(), 4.00);
+  EXPECT_EQ(nfe.Ide.tpNF, TTipoNFe::tnSaida);
+  EXPECT_EQ(nfe.Ide.tpAmb, TTipoAmbiente::taHomologacao);
+  EXPECT_EQ(nfe.Ide.tpEmis, TTipoEmissao::teOffLine);
+  EXPECT_EQ(nfe.Ide.verProc, "Balcao");
+  EXPECT_EQ(nfe.Emit.EnderEmit.nro, "SEM NUMERO");
+  EXPECT_EQ(nfe.Dest.EnderDest.cPais, 1058);
+}
+
+TEST_F(NotasFiscaisTest, AssinaturaAceitaPeloXmlsec1EValidaNoSchemaEEstavel) {
+  NotaFiscal& nota = NovaVenda();
+  nota.Assinar();
+  const std::string assinado = nota.XMLAssinado();
+
+  EXPECT_EQ(RecusaDoXmlsec1(assinado), "");
+  EXPECT_EQ(RecusaDoXmllint(assinado), "");
+  EXPECT_NO_THROW(nota.Validar());
+  EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao;
+
+  // The supplement comes before the signature, with the QR code of the
+  // signed digest.
+  const size_t supl = assinado.find("<infNFeSupl><qrCode><![CDATA[https://www.homologacao.nfce");
+  ASSERT_NE(supl, std::string::npos) << assinado;
+  EXPECT_LT(supl, assinado.find("<Signature"));
+  EXPECT_NE(assinado.find("?p=" + kChave + "|2|2|1|"), std::string::npos);
+  EXPECT_NE(assinado.find("<urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/"
+                          "NFCeConsultaPublica</urlChave>"),
+            std::string::npos);
+  EXPECT_EQ(nota.NFe().signature.URI, kChave);
+  EXPECT_FALSE(nota.NFe().signature.DigestValue.empty());
+
+  nota.Assinar();
+  EXPECT_EQ(nota.XMLAssinado(), assinado);
+
+  // Stored as the key's file in the month of emission.
+  EXPECT_EQ(LerArquivo(Transmitidas(pasta.Caminho(), "202403") + kChave + "-nfe.xml"), assinado);
+}
+
+TEST_F(NotasFiscaisTest, AlteracaoDepoisDaAssinaturaEDetectada) {
+  NotaFiscal& nota = NovaVenda();
+  nota.Assinar();
+  std::string adulterado = nota.XMLAssinado();
+  const std::string de = "<natOp>VENDA AO CONSUMIDOR</natOp>";
+  adulterado.replace(adulterado.find(de), de.size(), "<natOp>DEVOLUCAO</natOp>");
+  nota.SetXMLOriginal(adulterado);
+  EXPECT_FALSE(nota.VerificarAssinatura());
+  EXPECT_EQ(nota.ErroValidacao.rfind("Falha na validação da assinatura da nota: 101\n", 0), 0u)
+      << nota.ErroValidacao;
+
+  std::string erros;
+  EXPECT_FALSE(c.NotasFiscais().VerificarAssinatura(erros));
+  EXPECT_EQ(erros, nota.ErroValidacao + "\n");
+  c.NotasFiscais().Clear();
+  EXPECT_FALSE(c.NotasFiscais().VerificarAssinatura(erros));
+  EXPECT_EQ(erros, "Nenhuma NFe carregada");
+}
+
+TEST_F(NotasFiscaisTest, DocumentoInvalidoFalhaNaValidacaoComAMensagemDoSchema) {
+  NotaFiscal& nota = NovaVenda(77);
+  nota.NFe().Det.Items(0).Prod.NCM = "123";
+  nota.Assinar();
+  try {
+    nota.Validar();
+    FAIL() << "sem exceção";
+  } catch (const ENFeException& e) {
+    EXPECT_EQ(std::string(e.what()), nota.ErroValidacaoCompleto);
+    EXPECT_EQ(nota.ErroValidacao.rfind("Falha na validação dos dados da nota: 77\n", 0), 0u);
+    EXPECT_GT(nota.ErroValidacaoCompleto.size(), nota.ErroValidacao.size());
+  }
+  c.Configuracoes().Geral().ExibirErroSchema = false;
+  try {
+    nota.Validar();
+    FAIL() << "sem exceção";
+  } catch (const ENFeException& e) {
+    EXPECT_EQ(std::string(e.what()), nota.ErroValidacao);
+  }
+}
+
+TEST_F(NotasFiscaisTest, XMLAssinadoVazioAssinaAoSerLido) {
+  c.Configuracoes().Arquivos().SalvarApenasNFeProcessadas = true;
+  NotaFiscal& nota = NovaVenda();
+  nota.GerarXML();
+  EXPECT_FALSE(nota.XMLOriginal().empty());
+  EXPECT_EQ(nota.XMLOriginal().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe", 0), 0u);
+  EXPECT_NE(nota.XMLAssinado().find("<SignatureValue>"), std::string::npos);
+  // With SalvarApenasNFeProcessadas signing writes no file.
+  EXPECT_FALSE(std::filesystem::exists(pasta.Caminho() + "Transmitidas"));
+}
+
+TEST_F(NotasFiscaisTest, PastaDoMesPelaEmissaoOuPelaDataCorrente) {
+  NotaFiscal& nota = NovaVenda();
+  nota.GerarXML();
+  EXPECT_EQ(nota.CalcularNomeArquivoCompleto(),
+            Transmitidas(pasta.Caminho(), "202403") + kChave + "-nfe.xml");
+
+  c.Configuracoes().Arquivos().EmissaoPathNFe = false;
+  ASSERT_TRUE(nota.GravarXML());
+  const std::string mesCorrente = FormatDateBr(Now(), "YYYYMM");
+  EXPECT_EQ(nota.NomeArq, Transmitidas(pasta.Caminho(), mesCorrente) + kChave + "-nfe.xml");
+  EXPECT_EQ(LerArquivo(nota.NomeArq), nota.XMLOriginal());
+
+  ASSERT_TRUE(c.NotasFiscais().GravarXML(pasta.Caminho() + "copia/"));
+  EXPECT_TRUE(std::filesystem::exists(pasta.Caminho() + "copia/" + kChave + "-nfe.xml"));
+  ASSERT_TRUE(nota.GravarXML("outro.xml", pasta.Caminho() + "copia"));
+  EXPECT_EQ(nota.NomeArq, pasta.Caminho() + "copia/outro.xml");
+
+  std::stringstream fluxo("lixo anterior");
+  ASSERT_TRUE(nota.GravarStream(fluxo));
+  EXPECT_EQ(fluxo.str(), nota.XMLOriginal());
+}
+
+TEST_F(NotasFiscaisTest, DocumentoSemIdNaoPodeSerGravado) {
+  NotaFiscal& nota = c.NotasFiscais().Add();
+  try {
+    nota.CalcularNomeArquivo();
+    FAIL() << "sem exceção";
+  } catch (const ENFeException& e) {
+    EXPECT_STREQ(e.what(), "ID Inválido. Impossível Salvar XML");
+  }
+}
+
+TEST_F(NotasFiscaisTest, ChaveConfereComOsCamposDoDocumento) {
+  NotaFiscal& nota = NovaVenda();
+  nota.GerarXML();
+  EXPECT_TRUE(nota.ValidarConcatChave());
+  nota.NFe().Ide.nNF = 102;
+  EXPECT_FALSE(nota.ValidarConcatChave());
+  nota.NFe().Ide.nNF = 101;
+  nota.NFe().Ide.dEmi = EncodeDateTime(2024, 4, 1, 0, 0, 0, 0);
+  EXPECT_FALSE(nota.ValidarConcatChave());
+}
+
+TEST_F(NotasFiscaisTest, ImpressaoSemImpressoraLigada) {
+  NotaFiscal& nota = NovaVenda();
+  try {
+    nota.Imprimir();
+    FAIL() << "sem exceção";
+  } catch (const ENFeException& e) {
+    EXPECT_STREQ(e.what(), "Componente DANFE não associado.");
+  }
+  EXPECT_THROW(c.NotasFiscais().ImprimirPDF(), ENFeException);
+}
+
+class ImpressoraDeTeste : public ImpressoraDANFE {
+ public:
+  TTipoImpressao TipoDANFE() const override { return TTipoImpressao::tiNFCe; }
+  void ImprimirDANFE(const TNFe* nfe) override { impressos.push_back(nfe); }
+  void ImprimirDANFECancelado(const TNFe*) override {}
+  void ImprimirDANFEResumido(const TNFe*) override {}
+  void ImprimirDANFEPDF(const TNFe*) override {}
+  void ImprimirDANFEResumidoPDF(const TNFe*) override {}
+  std::vector<const TNFe*> impressos;
+};
+
+TEST_F(NotasFiscaisTest, ImpressoraLigadaRecebeODocumentoEDesligaAoSumir) {
+  {
+    ImpressoraDeTeste impressora;
+    c.SetDANFE(&impressora);
+    NotaFiscal& nota = c.NotasFiscais().Add();
+    EXPECT_EQ(nota.NFe().Ide.tpImp, TTipoImpressao::tiNFCe);
+    nota.Imprimir();
+    c.NotasFiscais().Imprimir();
+    EXPECT_EQ(impressora.impressos, (std::vector<const TNFe*>{&nota.NFe(), nullptr}));
+    EXPECT_EQ(impressora.ComponenteNFe(), &c);
+  }
+  EXPECT_EQ(c.DANFE(), nullptr);
+}
+
+TEST(TNotasFiscais, DonoPrecisaSerOComponenteNFe) {
+  PastaPrograma pasta;
+  TComponenteDFe base;
+  try {
+    TNotasFiscais notas(&base);
+    FAIL() << "sem exceção";
+  } catch (const ENFeException& e) {
+    EXPECT_STREQ(e.what(), "AOwner deve ser do tipo TComponenteNFe");
+  }
+}
+
+// ---- loading ----
+
+TEST_F(NotasFiscaisTest, DoisDocumentosNumTextoViramDoisItensEmOrdem) {
+  NotaFiscal& a = NovaVenda(101);
+  NotaFiscal& b = NovaVenda(102);
+  a.Assinar();
+  b.Assinar();
+  const std::string texto =
+      a.XMLAssinado() + "\r\n" + b.XMLAssinado().substr(b.XMLAssinado().find("<NFe"));
+  c.NotasFiscais().Clear();
+  ASSERT_TRUE(c.NotasFiscais().LoadFromString(texto));
+  ASSERT_EQ(c.NotasFiscais().Count(), 2);
+  EXPECT_EQ(c.NotasFiscais().Items(0).NFe().Ide.nNF, 101);
+  EXPECT_EQ(c.NotasFiscais().Items(1).NFe().Ide.nNF, 102);
+  EXPECT_NE(c.NotasFiscais().Items(0).XMLOriginal(), c.NotasFiscais().Items(1).XMLOriginal());
+  EXPECT_TRUE(c.NotasFiscais().Items(1).VerificarAssinatura());
+  EXPECT_FALSE(c.NotasFiscais().LoadFromString("<semNFe/>") && c.NotasFiscais().Count() != 2);
+}
+
+TEST_F(NotasFiscaisTest, NfeProcTrazOProtocoloEValidaSoONFe) {
+  NotaFiscal& nota = NovaVenda();
+  nota.Assinar();
+  const std::string assinado = nota.XMLAssinado();
+  const std::string nfeProc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+      "xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+      assinado.substr(assinado.find("<NFe")) +
+      "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic>"
+      "<chNFe>" +
+      kChave +
+      "</chNFe><dhRecbto>2024-03-15T10:30:05-03:00</dhRecbto>"
+      "<nProt>135240000000001</nProt><digVal>" +
+      nota.NFe().signature.DigestValue +
+      "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"
+      "</protNFe></nfeProc>";
+  const std::string arquivo = pasta.Caminho() + "proc.xml";
+  GravarArquivo(arquivo, nfeProc);
+
+  c.NotasFiscais().Clear();
+  ASSERT_TRUE(c.NotasFiscais().LoadFromFile(arquivo));
+  ASSERT_EQ(c.NotasFiscais().Count(), 1);
+  NotaFiscal& lida = c.NotasFiscais().Items(0);
+  EXPECT_EQ(lida.NomeArq, arquivo);
+  EXPECT_EQ(lida.NFe().procNFe.nProt, "135240000000001");
+  EXPECT_TRUE(lida.Confirmada());
+  EXPECT_EQ(lida.Msg(), "Autorizado o uso da NF-e");
+  EXPECT_EQ(lida.NumID(), kChave);
+  EXPECT_NO_THROW(lida.Validar());
+  EXPECT_TRUE(lida.VerificarAssinatura()) << lida.ErroValidacao;
+}
+
+TEST_F(NotasFiscaisTest, DocumentoDeOutroProgramaCarregadoDeUmFluxo) {
+  std::ifstream arquivo(testing::kShared + "/fixtures/xml/nfe_layout4_com_prot.xml",
+                        std::ios::binary);
+  ASSERT_TRUE(c.NotasFiscais().LoadFromStream(arquivo));
+  ASSERT_EQ(c.NotasFiscais().Count(), 1);
+  const NotaFiscal& nota = c.NotasFiscais().Items(0);
+  EXPECT_EQ(nota.NumID().size(), 44u);
+  EXPECT_TRUE(nota.ValidarConcatChave());
+  EXPECT_FALSE(nota.NFe().procNFe.nProt.empty());
+}
+
+}  // namespace
+}  // namespace balcao

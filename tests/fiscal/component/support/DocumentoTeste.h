@@ -1,0 +1,136 @@
+// Helpers of the component and document-set suites: a component configured
+// as the shop runs it (NFC-e 4.00, QR code 2.00, portable backends, the test
+// certificate) and a small NFC-e sale that passes the authority's schema.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "fiscal/component/ComponenteNFe.h"
+#include "fiscal/model/DateTime.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/model/TimeZone.h"
+
+namespace balcao::testing {
+
+inline const std::string kShared = BALCAO_SHARED_DIR;
+inline const std::string kPfx =
+    kShared + "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";
+inline const std::string kSchemas = kShared + "/schemas/";
+
+inline std::string LerArquivo(const std::string& caminho) {
+  std::ifstream in(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void GravarArquivo(const std::string& caminho, const std::string& conteudo) {
+  std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+// Runs a shell command; returns its exit status, with stdout and stderr in saida.
+inline int Executar(const std::string& comando, std::string& saida) {
+  saida.clear();
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen((comando + " 2>&1").c_str(), "r"), &pclose);
+  if (!p) return -1;
+  std::array<char, 4096> buf{};
+  std::size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) saida.append(buf.data(), n);
+  const int status = pclose(p.release());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The shop's settings, with every folder under `pasta`.
+inline void ConfigurarComoLoja(TComponenteNFe& c, const std::string& pasta) {
+  TConfiguracoesNFe& conf = c.Configuracoes();
+  conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+  conf.Geral().SetModeloDF(TModeloDF::moNFCe);
+  conf.Geral().VersaoDF = TVersaoDF::ve400;
+  conf.Geral().VersaoQRCode = TVersaoQrCode::veqr200;
+  conf.Geral().SetIdCSC("1");
+  conf.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
+  conf.WebServices().SetUF("SP");
+  conf.WebServices().Ambiente = TTipoAmbiente::taHomologacao;
+  conf.WebServices().TimeZoneConf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  conf.Certificados().SetArquivoPFX(kPfx);
+  conf.Certificados().SetSenha("minhasenha");
+  conf.Arquivos().SetPathSalvar(pasta + "GERADAS");
+  conf.Arquivos().SetPathSchemas(kSchemas);
+  conf.Arquivos().PathNFe = pasta + "Transmitidas";
+  conf.Arquivos().EmissaoPathNFe = true;
+  conf.Arquivos().SetSepararPorMes(true);
+  conf.Arquivos().AdicionarLiteral = false;
+  balcao::TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+}
+
+// One NFC-e sale of the shop (Simples Nacional, cash), emitter matching the
+// test certificate.
+inline void PreencherVenda(TNFe& nfe, int nNF = 101) {
+  nfe.infNFe.SetVersao(4.00);
+  TIde& ide = nfe.Ide;
+  ide.cUF = 35;
+  ide.cNF = 20304050;
+  ide.natOp = "VENDA AO CONSUMIDOR";
+  ide.modelo = 65;
+  ide.serie = 1;
+  ide.nNF = nNF;
+  ide.dEmi = EncodeDateTime(2024, 3, 15, 10, 30, 0, 0);
+  ide.tpNF = TTipoNFe::tnSaida;
+  ide.idDest = TDestinoOperacao::doInterna;
+  ide.cMunFG = 3550308;
+  ide.tpImp = TTipoImpressao::tiNFCe;
+  ide.tpEmis = TTipoEmissao::teNormal;
+  ide.tpAmb = TTipoAmbiente::taHomologacao;
+  ide.finNFe = TFinalidadeNFe::fnNormal;
+  ide.indFinal = TConsumidorFinal::cfConsumidorFinal;
+  ide.indPres = TPresencaComprador::pcPresencial;
+  ide.verProc = "Balcao";
+
+  TEmit& e = nfe.Emit;
+  e.CNPJCPF = "06157250000116";
+  e.xNome = "LOJA DE TESTE LTDA";
+  e.EnderEmit.xLgr = "RUA DAS FLORES";
+  e.EnderEmit.nro = "5";
+  e.EnderEmit.xBairro = "CENTRO";
+  e.EnderEmit.cMun = 3550308;
+  e.EnderEmit.xMun = "SAO PAULO";
+  e.EnderEmit.UF = "SP";
+  e.EnderEmit.CEP = 1001000;
+  e.IE = "110042490114";
+  e.CRT = TCRT::crtSimplesNacional;
+  nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
+
+  TDetCollectionItem& det = nfe.Det.Add();
+  TProd& p = det.Prod;
+  p.nItem = 1;
+  p.cProd = "0001";
+  p.cEAN = "SEM GTIN";
+  p.xProd = "PAO FRANCES";
+  p.NCM = "19052090";
+  p.CFOP = "5102";
+  p.uCom = "UN";
+  p.qCom = Currency(2);
+  p.vUnCom = 6.25;
+  p.vProd = Currency::FromString("12.50");
+  p.cEANTrib = "SEM GTIN";
+  p.uTrib = "UN";
+  p.qTrib = Currency(2);
+  p.vUnTrib = 6.25;
+  det.Imposto.ICMS.CSOSN = TCSOSNIcms::csosn102;
+  det.Imposto.PIS.CST = TCstPis::pis99;
+  det.Imposto.COFINS.CST = TCstCofins::cof99;
+
+  nfe.Total.ICMSTot.vProd = Currency::FromString("12.50");
+  nfe.Total.ICMSTot.vNF = Currency::FromString("12.50");
+  nfe.Transp.modFrete = TModalidadeFrete::mfSemFrete;
+  TpagCollectionItem& pag = nfe.pag.Add();
+  pag.tPag = TFormaPagamento::fpDinheiro;
+  pag.vPag = Currency::FromString("12.50");
+}
+
+}  // namespace balcao::testing
