@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "fiscal/model/NFe.h"
+#include "fiscal/xml/NFe.h"
 
 namespace balcao {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fiscal/model/NFe.h"
+#include "fiscal/xml/NFe.h"
 
 namespace balcao {
 

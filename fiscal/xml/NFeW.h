@@ -8,7 +8,7 @@
 #include "fiscal/model/ConversaoConfiguracao.h"
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/model/NFe.h"
+#include "fiscal/xml/NFe.h"
 #include "fiscal/xml/Gerador.h"
 
 namespace balcao {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "fiscal/model/NFe.h"
+#include "fiscal/xml/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeJson.h"

@@ -13,7 +13,7 @@
 
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/model/NFe.h"
+#include "fiscal/xml/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/NFeW.h"
 #include "validators/Validador.h"

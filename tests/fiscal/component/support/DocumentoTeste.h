@@ -14,7 +14,7 @@
 
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/model/NFe.h"
+#include "fiscal/xml/NFe.h"
 #include "fiscal/model/TimeZone.h"
 
 namespace balcao::testing {

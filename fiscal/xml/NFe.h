@@ -3,6 +3,10 @@
 // class per group, one property per element, named after its tag. The model
 // holds data only: it validates, totals and rounds nothing.
 //
+// The groups live in fiscal/model; the document root lives here because it
+// also holds the signature and protocol records, which bring their own XML
+// output.
+//
 // Every group and collection is built by its owner and never absent;
 // collections own their items; Assign (and copying) is a deep copy that
 // shares nothing with its source.
@@ -15,8 +19,6 @@
 #include "fiscal/model/NFeProduto.h"
 #include "fiscal/model/NFeTotal.h"
 #include "fiscal/model/NFeTransporte.h"
-// The signature and protocol records bring their own XML output, so they
-// live with the XML layer; the document only holds them.
 #include "fiscal/xml/ProcNFe.h"
 #include "fiscal/xml/Signature.h"
 
