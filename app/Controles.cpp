@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QTextStream>
 #include <map>
 
@@ -112,6 +114,29 @@ void FecharJanelaFilha(QWidget* tela) {
     return;
   }
   tela->close();
+}
+
+void FecharComEsc(QWidget* tela) {
+  auto* atalho = new QShortcut(QKeySequence(Qt::Key_Escape), tela);
+  atalho->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(atalho, &QShortcut::activated, tela, [tela] { FecharJanelaFilha(tela); });
+}
+
+void AlinharRotulos(const std::vector<QFormLayout*>& formularios) {
+  std::vector<QWidget*> rotulos;
+  int largura = 0;
+  for (QFormLayout* f : formularios)
+    for (int i = 0; i < f->rowCount(); ++i)
+      if (QLayoutItem* item = f->itemAt(i, QFormLayout::LabelRole); item && item->widget()) {
+        rotulos.push_back(item->widget());
+        largura = std::max(largura, item->widget()->sizeHint().width());
+      }
+  for (QWidget* r : rotulos) r->setMinimumWidth(largura);
+}
+
+void LarguraEmCaracteres(QWidget* campo, int caracteres) {
+  const QFontMetrics fm(campo->font());
+  campo->setMaximumWidth(fm.horizontalAdvance(QString(caracteres, '0')) + 40);
 }
 
 const QStringList& Estados() {

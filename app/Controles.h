@@ -10,6 +10,7 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
 class QWidget;
 
 namespace balcao::app {
@@ -31,6 +32,14 @@ void EnterComoTab(QWidget* tela, const std::vector<QWidget*>& excecoes = {});
 // Closes the child window that holds `tela` (its sub-window in the main
 // window's work area, or `tela` itself when it is a window of its own).
 void FecharJanelaFilha(QWidget* tela);
+// Esc anywhere in `tela` closes its child window.
+void FecharComEsc(QWidget* tela);
+
+// Gives the label columns of several forms one width, so that fields of
+// stacked groups start at the same place.
+void AlinharRotulos(const std::vector<QFormLayout*>& formularios);
+// Keeps a short field about as wide as `caracteres` characters.
+void LarguraEmCaracteres(QWidget* campo, int caracteres);
 
 // The 27 state abbreviations, in alphabetical order.
 const QStringList& Estados();

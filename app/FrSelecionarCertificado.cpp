@@ -24,7 +24,7 @@ TfrSelecionarCertificado::TfrSelecionarCertificado(QWidget* dono) : QDialog(dono
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   raiz->addWidget(StringGrid1);
   auto* botoes = new QHBoxLayout;
-  btnCancel = new QPushButton("Cancel", this);
+  btnCancel = new QPushButton("Cancelar", this);
   btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
   botoes->addStretch();
@@ -75,8 +75,13 @@ std::vector<TLinhaCertificado> CertificadosDisponiveis(const QString& arquivoPfx
     ssl.LerCertificadosStore();
     TListaCertificados& certs = ssl.ListaCertificados();
     for (std::size_t i = 0; i < certs.Count(); ++i) lista.push_back(linhaDe(certs.Objects(i)));
-  } catch (const std::exception& e) {
-    avisos << QString::fromUtf8(e.what());
+  } catch (const std::exception&) {
+    // Without a system store the certificate comes from a PKCS#12 file; the
+    // user is told so only when none is named.
+    if (arquivoPfx.trimmed().isEmpty())
+      avisos << QString::fromUtf8(
+          "Não há repositório de certificados disponível neste sistema. Informe o Arquivo do "
+          "Certificado (PFX) e a Senha do Certificado.");
   }
   if (!arquivoPfx.trimmed().isEmpty()) {
     try {

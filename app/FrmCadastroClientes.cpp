@@ -66,6 +66,11 @@ TFrmCadastroClientes::TFrmCadastroClientes(QWidget* pai)
   f2->addRow("Bairro", bairro);
   f2->addRow("Estado", estado);
   f2->addRow("Cidade", cidade);
+  AlinharRotulos({f1, f2});
+  const std::pair<QWidget*, int> larguras[] = {{codigo, 10}, {telefone, 16}, {celular, 16},
+                                               {pessoa, 12}, {cpf, 22},      {rg, 20},
+                                               {numero, 12}, {estado, 6}};
+  for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
 
   connect(pessoa, &QComboBox::currentIndexChanged, this, [this] { AjustarPessoa(); });
   connect(estado, &QComboBox::currentTextChanged, this, [this](const QString& uf) {

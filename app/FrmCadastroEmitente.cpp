@@ -126,12 +126,22 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   f3->addRow("Senha do Certificado", senha_pfx);
   f3->addRow("ID CSC", ID_CSC);
   f3->addRow("TOKEN CSC", token_csc);
+  AlinharRotulos({f1, f2});
+  const std::pair<QWidget*, int> larguras[] = {
+      {cnpj, 22}, {ie, 20},    {telefone, 16},      {celular, 16}, {numero, 12},
+      {cep, 12},  {estado, 6}, {codigo_cidade, 12}, {ID_CSC, 12}};
+  for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
+  // Company and address on the left, the NFC-e settings on the right: the
+  // Tab key follows the same order.
   auto* grupos = new QHBoxLayout;
   auto* esquerda = new QVBoxLayout;
   esquerda->addWidget(g1);
-  esquerda->addWidget(g3);
+  esquerda->addWidget(g2);
   grupos->addLayout(esquerda, 1);
-  grupos->addWidget(g2, 1);
+  auto* direita = new QVBoxLayout;
+  direita->addWidget(g3);
+  direita->addStretch();
+  grupos->addLayout(direita, 1);
   la->addLayout(grupos);
   la->addStretch();
 

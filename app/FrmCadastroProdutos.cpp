@@ -1,7 +1,6 @@
 #include "app/FrmCadastroProdutos.h"
 
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLocale>
 #include <cmath>
 #include <stdexcept>
@@ -82,7 +81,13 @@ TFrmCadastroProdutos::TFrmCadastroProdutos(QWidget* pai)
   f2->addRow("CST PIS", CST_PIS);
   f2->addRow("CST COFINS", CST_COFINS);
   f2->addRow("CST IPI", CST_IPI);
+  AlinharRotulos({f1, f2});
+  const std::pair<QWidget*, int> larguras[] = {{codigo, 10},     {UN, 6},         {txtValor, 16},
+                                               {estoque, 10},    {NCM, 12},       {CEST, 12},
+                                               {codigo_ean, 16}, {codigo_cfop, 6}};
+  for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
   LimparCampos();
+  FecharComEsc(this);
 }
 
 TDefCampos TFrmCadastroProdutos::CamposTabela() const {
@@ -151,14 +156,6 @@ void TFrmCadastroProdutos::LimparCampos() {
   UN->setCurrentIndex(0);
   txtValor->setText("0");
   estoque->setText("0");
-}
-
-void TFrmCadastroProdutos::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape) {
-    FecharJanelaFilha(this);
-    return;
-  }
-  TFrmCadastro::keyPressEvent(e);
 }
 
 }  // namespace balcao::app

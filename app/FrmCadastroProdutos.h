@@ -35,7 +35,6 @@ class TFrmCadastroProdutos : public TFrmCadastro {
   void GravarCampos() override;
   void CarregarCampos() override;
   void LimparCampos() override;
-  void keyPressEvent(QKeyEvent* e) override;
 };
 
 // Reads a number shown in the user's locale (grouping separators ignored)

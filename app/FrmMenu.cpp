@@ -8,12 +8,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/BotaoBarra.h"
 #include "app/Controles.h"
 #include "app/FrmCadastroClientes.h"
 #include "app/FrmCadastroEmitente.h"
@@ -33,9 +35,11 @@ QWidget* CriarCalendario() {
   w->setWindowTitle("Calendário");
   auto* l = new QVBoxLayout(w);
   auto* cal = new QCalendarWidget(w);
+  cal->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
   cal->setFirstDayOfWeek(Qt::Sunday);
   l->addWidget(cal);
   EnterComoTab(w);
+  FecharComEsc(w);
   return w;
 }
 
@@ -49,6 +53,7 @@ QWidget* CriarStatusOperacional() {
   titulo->setStyleSheet("background:#2e5e4e; color:white; padding:6px; font-weight:bold;");
   l->addWidget(titulo);
   l->addWidget(new QPlainTextEdit(w), 1);
+  w->resize(520, 320);
   return w;
 }
 }  // namespace
@@ -63,6 +68,11 @@ TFrmMenu::TFrmMenu() {
   setWindowTitle(QString::fromUtf8("Balcão - Emissor de NFC-e"));
   mdiArea = new QMdiArea(this);
   mdiArea->setBackground(QColor(0x4a, 0x6d, 0x5f));
+  // A maximized registration screen must not make every window opened after
+  // it (the calendar, the SAT status) maximized as well.
+  mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  menuBar()->setObjectName("MainMenu1");
+  statusBar()->setObjectName("StatusBar");
   setCentralWidget(mdiArea);
 
   lblmensagens = new QLabel("Mensagens do Sistema", this);
@@ -102,30 +112,32 @@ TFrmMenu::TFrmMenu() {
   connect(sair, &QAction::triggered, this, &QWidget::close);
 
   // Four groups of large buttons with their own captions.
-  const std::vector<std::vector<std::pair<QAction*, const char*>>> grupos = {
-      {{ActCadastroProdutos, "&Cadastro de Produtos"},
-       {ActCadastroClientes, "C&adastro de Clientes"},
-       {ActEmitente, "&Dados do Emitente"},
-       {ActImportaNCM, "&Tabela IBPT"}},
-      {{ActVerificaStatus, "&Verificar Comunicação NFCe"},
-       {ActSAT, "&EMISSÃO de NFCe"},
-       {ActEnviaPorEmail, "&Compactar XMLs e Enviar por Email"}},
-      {{ActCalculadora, "&Calculadora"}, {ActCalendario, "C&alendário"}},
-      {{ActSair, "&Sair"}}};
+  struct TBotao {
+    QAction* acao;
+    const char* texto;
+    QStyle::StandardPixmap icone;
+  };
+  const std::vector<std::vector<TBotao>> grupos = {
+      {{ActCadastroProdutos, "&Cadastro de Produtos", QStyle::SP_FileDialogContentsView},
+       {ActCadastroClientes, "C&adastro de Clientes", QStyle::SP_FileDialogDetailedView},
+       {ActEmitente, "&Dados do Emitente", QStyle::SP_ComputerIcon},
+       {ActImportaNCM, "&Tabela IBPT", QStyle::SP_ArrowDown}},
+      {{ActVerificaStatus, "&Verificar Comunicação NFCe", QStyle::SP_DriveNetIcon},
+       {ActSAT, "&EMISSÃO de NFCe", QStyle::SP_FileIcon},
+       {ActEnviaPorEmail, "&Compactar XMLs e Enviar por Email", QStyle::SP_DialogSaveButton}},
+      {{ActCalculadora, "&Calculadora", QStyle::SP_DesktopIcon},
+       {ActCalendario, "C&alendário", QStyle::SP_FileDialogInfoView}},
+      {{ActSair, "&Sair", QStyle::SP_DialogCloseButton}}};
   const char* nomesGrupos[] = {"Cadastros", "NFCe", "Utilitários", "Sair"};
   for (size_t g = 0; g < grupos.size(); ++g) {
     auto* barra = addToolBar(QString::fromUtf8(nomesGrupos[g]));
     barra->setObjectName(QString("barra%1").arg(g));
     barra->setMovable(false);
-    for (const auto& [a, texto] : grupos[g]) {
-      auto* b = new QToolButton(barra);
-      b->setText(QString::fromUtf8(texto));
-      b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-      b->setMinimumSize(96, 48);
-      b->setAutoRaise(true);
-      QAction* alvo = a;
-      connect(b, &QToolButton::clicked, alvo, &QAction::trigger);
-      barra->addWidget(b);
+    for (const TBotao& b : grupos[g]) {
+      auto* botao =
+          new TBotaoBarra(QString::fromUtf8(b.texto), style()->standardIcon(b.icone), barra);
+      connect(botao, &QToolButton::clicked, b.acao, &QAction::trigger);
+      barra->addWidget(botao);
     }
   }
 
@@ -176,7 +188,8 @@ QMdiSubWindow* TFrmMenu::AbrirFilha(QPointer<QMdiSubWindow>& ref,
     sub->move(0, 0);
     sub->showMaximized();
   } else {
-    sub->show();
+    sub->adjustSize();
+    sub->showNormal();
   }
   return sub;
 }

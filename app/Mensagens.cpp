@@ -1,5 +1,6 @@
 #include "app/Mensagens.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
@@ -30,8 +31,11 @@ void Mensagem(QWidget* pai, const QString& texto) {
 
 bool Pergunta(QWidget* pai, const QString& texto) {
   if (Interceptador()) return Interceptador()(TTipoMensagem::tmPergunta, texto);
-  return QMessageBox::question(pai, Titulo(), texto, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  QMessageBox caixa(QMessageBox::Question, Titulo(), texto, QMessageBox::Yes | QMessageBox::No,
+                    pai);
+  caixa.button(QMessageBox::Yes)->setText("Sim");
+  caixa.button(QMessageBox::No)->setText(QString::fromUtf8("Não"));
+  return caixa.exec() == QMessageBox::Yes;
 }
 
 void MostrarErro(QWidget* pai, const QString& texto) {

@@ -128,14 +128,22 @@ TDefCampos CamposNcm() {
 }
 
 void AbrirTabela(TTabela& tabela, const QString& arquivo, const TDefCampos& campos) {
-  if (!tabela.TemCampos()) tabela.DefinirCampos(campos);
+  const bool nova = !tabela.TemCampos();
+  if (nova) tabela.DefinirCampos(campos);
   if (!QFileInfo::exists(arquivo)) {
     QDir().mkpath(QFileInfo(arquivo).absolutePath());
     TTabela vazia;
     vazia.DefinirCampos(tabela.Campos());
     SalvarTabela(vazia, arquivo, !arquivo.endsWith("ncm.xml", Qt::CaseInsensitive));
   }
-  tabela.Carregar(arquivo);
+  try {
+    tabela.Carregar(arquivo);
+  } catch (...) {
+    // A table that never held the file's rows stays closed: saving it would
+    // replace an unreadable file, and everything still in it, by an empty one.
+    if (nova) tabela.Fechar();
+    throw;
+  }
 }
 
 void SalvarTabela(const TTabela& tabela, const QString& arquivo, bool formatar) {

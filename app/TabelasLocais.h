@@ -24,7 +24,9 @@ TDefCampos CamposVendas2();
 TDefCampos CamposNcm();
 
 // Opens a table: defines `campos` when the table has none, creates a missing
-// file (and its folder) with the empty table, then loads the file.
+// file (and its folder) with the empty table, then loads the file. When the
+// file cannot be read, a table that had no fields before is left closed, so
+// no later save can overwrite the damaged file.
 void AbrirTabela(TTabela& tabela, const QString& arquivo, const TDefCampos& campos);
 // Saves the whole table and reformats the file one tag per line
 // (`formatar` false for the IBPT table).

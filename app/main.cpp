@@ -8,6 +8,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/FrSelecionarCertificado.h"
+#include "app/FrmCadastroClientes.h"
 #include "app/FrmCadastroProdutos.h"
 #include "app/FrmMenu.h"
 #include "app/FrmPesquisa.h"
@@ -41,6 +42,15 @@ void Fotografar(TFrmMenu& menu, const QString& pasta) {
       p->PageControl->setCurrentWidget(p->tabCadastrar);
       salvar(&menu, "03-produto-incluir");
       p->Cancelar();
+    }
+  }
+  if (menu.FrmCadastroClientes) {
+    if (auto* c = qobject_cast<TFrmCadastroClientes*>(menu.FrmCadastroClientes->widget())) {
+      menu.mdiArea->setActiveSubWindow(menu.FrmCadastroClientes);
+      c->Incluir();
+      c->PageControl->setCurrentWidget(c->tabCadastrar);
+      salvar(&menu, "03-cliente-incluir");
+      c->Cancelar();
     }
   }
   TFrmPesquisa pesquisa(&menu);

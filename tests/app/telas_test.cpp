@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include "app/Aplicacao.h"
+#include "app/BotaoBarra.h"
 #include "app/FrSelecionarCertificado.h"
 #include "app/FrmCadastroClientes.h"
 #include "app/FrmCadastroEmitente.h"
@@ -160,6 +163,121 @@ TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {
   EXPECT_FALSE(menu.FrmCadastroClientes);
   EXPECT_FALSE(menu.FrmCalendario);
   EXPECT_FALSE(menu.FrmCadastroEmitente);
+}
+
+TEST_F(TelasTest, BarraMostraOsDezComandosNumaTelaDe1280Pixels) {
+  QDir().mkpath(PastaDados());
+  TFrmMenu menu;
+  menu.resize(1280, 800);
+  menu.show();
+  QApplication::processEvents();
+  const QStringList esperados = {"&Cadastro de Produtos",
+                                 "C&adastro de Clientes",
+                                 "&Dados do Emitente",
+                                 "&Tabela IBPT",
+                                 "&Verificar Comunicação NFCe",
+                                 "&EMISSÃO de NFCe",
+                                 "&Compactar XMLs e Enviar por Email",
+                                 "&Calculadora",
+                                 "C&alendário",
+                                 "&Sair"};
+  QStringList vistos;
+  for (int g = 0; g < 4; ++g) {
+    auto* barra = menu.findChild<QToolBar*>(QString("barra%1").arg(g));
+    ASSERT_TRUE(barra);
+    for (QAction* a : barra->actions()) {
+      auto* b = qobject_cast<TBotaoBarra*>(barra->widgetForAction(a));
+      ASSERT_TRUE(b);
+      vistos << b->text();
+      EXPECT_TRUE(b->isVisible()) << b->text().toStdString() << " hidden in the overflow";
+      EXPECT_LE(b->mapTo(&menu, QPoint(b->width(), 0)).x(), menu.width())
+          << b->text().toStdString();
+    }
+  }
+  EXPECT_EQ(vistos, esperados);
+  auto* calendario = menu.findChildren<TBotaoBarra*>().at(8);
+  calendario->click();
+  EXPECT_TRUE(menu.FrmCalendario) << "the button runs its action";
+}
+
+TEST_F(TelasTest, CalendarioAbreNormalSobreCadastroMaximizadoEFechaComEsc) {
+  QDir().mkpath(PastaDados());
+  TFrmMenu menu;
+  menu.resize(1280, 800);
+  menu.show();
+  QApplication::setActiveWindow(&menu);
+  menu.ActCadastroProdutos->trigger();
+  ASSERT_TRUE(menu.FrmCadastroProdutos->isMaximized());
+  for (QAction* a : {menu.ActCalendario, menu.ActStatusOperacional}) a->trigger();
+  ASSERT_TRUE(menu.FrmCalendario);
+  EXPECT_FALSE(menu.FrmCalendario->isMaximized());
+  EXPECT_FALSE(menu.FrmStatusOperacional->isMaximized());
+  EXPECT_TRUE(menu.FrmCadastroProdutos->isMaximized());
+  EXPECT_EQ(menu.FrmCalendario->windowTitle(), "Calendário");
+
+  auto* cal = menu.FrmCalendario->widget()->findChild<QCalendarWidget*>();
+  ASSERT_TRUE(cal);
+  EXPECT_EQ(cal->firstDayOfWeek(), Qt::Sunday);
+  menu.mdiArea->setActiveSubWindow(menu.FrmCalendario);
+  cal->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(menu.FrmCalendario) << "Esc closes the calendar";
+  EXPECT_TRUE(menu.FrmCadastroProdutos);
+}
+
+TEST_F(TelasTest, ArquivoIlegivelNaoESubstituidoPeloSalvar) {
+  const QByteArray danificado = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=";
+  QDir().mkpath(PastaDados());
+  for (const char* nome : {"produtos.xml", "emitente.xml"}) {
+    SCOPED_TRACE(nome);
+    QFile f(ArquivoDados(nome));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(danificado);
+    f.close();
+    erros.clear();
+    if (QString(nome) == "produtos.xml") {
+      TFrmCadastroProdutos tela;
+      tela.show();
+      tela.btnIncluir->click();
+      tela.nome->setText("ARROZ");
+      tela.btnSalvar->click();
+    } else {
+      TFrmCadastroEmitente tela;
+      tela.show();
+      tela.nome->setText("LOJA");
+      tela.btnSalvar->click();
+    }
+    EXPECT_GE(erros.size(), 2) << "the failed load and the refused change are both reported";
+    EXPECT_FALSE(mensagens.contains("Dados Gravados com sucesso!!"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), danificado);
+    f.close();
+  }
+}
+
+TEST_F(TelasTest, TabDoEmitenteSegueEmpresaEnderecoENfce) {
+  TFrmCadastroEmitente tela;
+  tela.show();
+  const std::vector<QWidget*> ordem = {
+      tela.nome,        tela.cnpj,      tela.ie,          tela.telefone,      tela.celular,
+      tela.email,       tela.endereco,  tela.numero,      tela.complemento,   tela.bairro,
+      tela.cep,         tela.estado,    tela.cidade,      tela.codigo_cidade, tela.cbRegime,
+      tela.certificado, tela.Button1,   tela.arquivo_pfx, tela.btnArquivoPfx, tela.senha_pfx,
+      tela.ID_CSC,      tela.token_csc, tela.btnSalvar,   tela.btnCancelar};
+  std::vector<QWidget*> visitados;
+  QWidget* w = tela.nome;
+  for (int passos = 0; passos < 500 && visitados.size() < ordem.size(); ++passos) {
+    if (std::find(ordem.begin(), ordem.end(), w) != ordem.end() &&
+        std::find(visitados.begin(), visitados.end(), w) == visitados.end())
+      visitados.push_back(w);
+    w = w->nextInFocusChain();
+  }
+  ASSERT_EQ(visitados.size(), ordem.size());
+  for (size_t i = 0; i < ordem.size(); ++i)
+    EXPECT_EQ(visitados[i], ordem[i])
+        << "position " << i << ": " << visitados[i]->objectName().toStdString();
 }
 
 TEST_F(TelasTest, EntradaDePrecoECodigosDosProdutos) {
@@ -496,7 +614,14 @@ TEST_F(TelasTest, CertificadoDoArquivoPfxEntraNaLista) {
   avisos.clear();
   EXPECT_TRUE(
       CertificadosDisponiveis(pasta + "novo_expired_certificate.pfx", "errada", avisos).empty());
-  EXPECT_FALSE(avisos.isEmpty());
+  ASSERT_EQ(avisos.size(), 1) << avisos.join('\n').toStdString();
+  EXPECT_FALSE(avisos[0].contains("LerCertificadosStore")) << "only the file's problem is told";
+
+  // No store and no file: the user is told where the certificate must come from.
+  avisos.clear();
+  EXPECT_TRUE(CertificadosDisponiveis("", "", avisos).empty());
+  ASSERT_EQ(avisos.size(), 1);
+  EXPECT_TRUE(avisos[0].contains("Arquivo do Certificado (PFX)")) << avisos[0].toStdString();
 }
 
 TEST_F(TelasTest, ErroNaoTratadoVaiParaODialogoDeErro) {
