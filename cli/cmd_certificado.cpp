@@ -2,23 +2,26 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "cli/SenhaCli.h"
 #include "fiscal/model/UtilDatas.h"
 #include "fiscal/security/DFeSSL.h"
 
 namespace balcao::cli {
 namespace {
 
-const char* const kUso = "uso: certificado info ARQUIVO.pfx --senha SENHA";
+const std::string kUso = std::string("uso: certificado info ARQUIVO.pfx ") + kOpcoesSenha;
 
 int Certificado(const std::vector<std::string>& args) {
   if (args.empty() || args[0] != "info") throw UsageError(kUso);
-  const Args a = Parse(std::vector<std::string>(args.begin() + 1, args.end()), {"--senha"});
-  if (a.positional.size() != 1 || !a.Has("--senha")) throw UsageError(kUso);
+  const Args a =
+      Parse(std::vector<std::string>(args.begin() + 1, args.end()), {kOpcaoSenha, kOpcaoSenhaEnv});
+  if (a.positional.size() != 1) throw UsageError(kUso);
+  const std::string senha = LerSenha(a, kUso);
 
   TDFeSSL dfe;
   dfe.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
   dfe.SetArquivoPFX(a.positional[0]);
-  dfe.SetSenha(a.Get("--senha"));
+  dfe.SetSenha(senha);
   dfe.CarregarCertificado();
 
   const TDadosCertificado& d = dfe.DadosCertificado();
@@ -34,7 +37,9 @@ int Certificado(const std::vector<std::string>& args) {
 
 const bool registrado =
     Register("certificado",
-             "certificado info ARQUIVO.pfx --senha S  mostra os dados do certificado", Certificado);
+             "certificado info ARQUIVO.pfx --senha S|- | --senha-env VAR  mostra os dados do "
+             "certificado",
+             Certificado);
 
 }  // namespace
 }  // namespace balcao::cli

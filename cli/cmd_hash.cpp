@@ -3,14 +3,16 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "cli/SenhaCli.h"
 #include "fiscal/security/DFeSSL.h"
 
 namespace balcao::cli {
 namespace {
 
-const char* const kUso =
-    "uso: hash --digest md5|sha1|sha256|sha512|... [--saida hexa|base64] "
-    "[--assinar --pfx ARQUIVO --senha SENHA] ARQUIVO";
+const std::string kUso = std::string(
+                             "uso: hash --digest md5|sha1|sha256|sha512|... [--saida hexa|base64] "
+                             "[--assinar --pfx ARQUIVO ") +
+                         kOpcoesSenha + "] ARQUIVO";
 
 TSSLDgst DigestDoNome(const std::string& nome) {
   for (TSSLDgst d :
@@ -22,7 +24,8 @@ TSSLDgst DigestDoNome(const std::string& nome) {
 }
 
 int Hash(const std::vector<std::string>& args) {
-  const Args a = Parse(args, {"--digest", "--saida", "--pfx", "--senha"}, {"--assinar"});
+  const Args a =
+      Parse(args, {"--digest", "--saida", "--pfx", kOpcaoSenha, kOpcaoSenhaEnv}, {"--assinar"});
   if (a.positional.size() != 1) throw UsageError(kUso);
   const TSSLDgst digest = DigestDoNome(a.Require("--digest"));
   const std::string saida = a.Get("--saida", "hexa");
@@ -35,16 +38,15 @@ int Hash(const std::vector<std::string>& args) {
     throw UsageError("saída desconhecida: " + saida + "\n" + kUso);
   }
   const bool assinar = a.Has("--assinar");
-  if (!assinar && (a.Has("--pfx") || a.Has("--senha"))) {
-    throw UsageError("--pfx e --senha só valem com --assinar\n" + std::string(kUso));
+  if (!assinar && (a.Has("--pfx") || TemSenha(a))) {
+    throw UsageError("--pfx, --senha e --senha-env só valem com --assinar\n" + kUso);
   }
 
   TDFeSSL dfe;
   dfe.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
   if (assinar) {
     dfe.SetArquivoPFX(a.Require("--pfx"));
-    if (!a.Has("--senha")) throw UsageError("opção obrigatória ausente: --senha");
-    dfe.SetSenha(a.Get("--senha"));
+    dfe.SetSenha(LerSenha(a, kUso));
   }
   std::cout << dfe.CalcHashArquivo(a.positional[0], digest, modo, assinar) << "\n";
   return 0;

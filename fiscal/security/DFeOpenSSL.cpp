@@ -112,6 +112,11 @@ TDFeOpenSSL::~TDFeOpenSSL() {
   DescarregarCertificado();
 }
 
+void* TDFeOpenSSL::GetCertContextWinApi() {
+  CarregarCertificadoSeNecessario();
+  return nullptr;
+}
+
 void TDFeOpenSSL::PreencherDados(X509* certificado, TDadosCertificado& dados) {
   dados.Clear();
   if (!certificado) return;

@@ -21,6 +21,8 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
 
   std::string ClassName() const override { return "TDFeOpenSSL"; }
 
+  // Loads the certificate when needed; there is no platform handle here.
+  void* GetCertContextWinApi() override;
   std::string CalcHash(std::istream& AStream, TSSLDgst Digest, bool Assina) override;
   bool ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash,
                    bool Assinado) override;

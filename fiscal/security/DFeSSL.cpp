@@ -73,6 +73,16 @@ std::string FormatarSaida(const std::string& bruto, TSSLHashOutput modo) {
   return bruto;
 }
 
+// The text of a list of lines, as the string-list variants hash it.
+std::string TextoDaLista(const std::vector<std::string>& linhas) {
+  std::string texto;
+  for (const std::string& linha : linhas) {
+    texto += linha;
+    texto += kQuebra;
+  }
+  return texto;
+}
+
 std::size_t TamanhoBloco(TSSLDgst digest) {
   switch (digest) {
     case TSSLDgst::dgstMD2:
@@ -285,6 +295,11 @@ std::string TDFeSSL::CalcHash(const std::string& BinaryString, TSSLDgst Digest,
   return CalcHash(&s, Digest, ModoSaida, Assina);
 }
 
+std::string TDFeSSL::CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
+                              TSSLHashOutput ModoSaida, bool Assina) {
+  return CalcHash(TextoDaLista(AStringList), Digest, ModoSaida, Assina);
+}
+
 std::string TDFeSSL::CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest,
                                      TSSLHashOutput ModoSaida, bool Assina) {
   std::ifstream arquivo(NomeArquivo, std::ios::binary);
@@ -304,6 +319,11 @@ bool TDFeSSL::ValidarHash(const std::string& SourceString, TSSLDgst Digest, cons
                           bool Assinado) {
   std::istringstream s(SourceString);
   return ValidarHash(&s, Digest, Hash, Assinado);
+}
+
+bool TDFeSSL::ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
+                          const std::string& Hash, bool Assinado) {
+  return ValidarHash(TextoDaLista(AStringList), Digest, Hash, Assinado);
 }
 
 std::string TDFeSSL::CalcHMAC(const std::string& BinaryString, const std::string& AKey,

@@ -12,6 +12,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fiscal/security/DFeSSLClasses.h"
 #include "fiscal/security/DFeSSLTipos.h"
@@ -105,6 +106,9 @@ class TDFeSSL {
                        TSSLHashOutput ModoSaida = TSSLHashOutput::outHexa, bool Assina = false);
   std::string CalcHash(const std::string& BinaryString, TSSLDgst Digest,
                        TSSLHashOutput ModoSaida = TSSLHashOutput::outHexa, bool Assina = false);
+  // The list's text: every line followed by a CR LF line break.
+  std::string CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
+                       TSSLHashOutput ModoSaida = TSSLHashOutput::outHexa, bool Assina = false);
   std::string CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest,
                               TSSLHashOutput ModoSaida = TSSLHashOutput::outHexa,
                               bool Assina = false);
@@ -113,6 +117,8 @@ class TDFeSSL {
                    bool Assinado = false);
   bool ValidarHash(const std::string& SourceString, TSSLDgst Digest, const std::string& Hash,
                    bool Assinado = false);
+  bool ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
+                   const std::string& Hash, bool Assinado = false);
   // RFC 2104 HMAC, raw bytes.
   std::string CalcHMAC(const std::string& BinaryString, const std::string& AKey, TSSLDgst Digest);
 

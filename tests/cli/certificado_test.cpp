@@ -1,14 +1,17 @@
 // balcao-cli certificado info: the data of the fixture certificates.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cli/EntradaPadrao.h"
 #include "cli/RunCli.h"
 
 namespace {
 
 using balcao::testing::RunCli;
+using balcao::testing::RunCliComEntrada;
 
 const std::string kCerts = std::string(BALCAO_SHARED_DIR) + "/fixtures/certs/";
 
@@ -68,6 +71,57 @@ TEST(CliCertificado, ErrosEUso) {
     if (!c.erro.empty()) {
       EXPECT_EQ(r.err, c.erro);
     }
+  }
+}
+
+// The password kept out of the process list: from standard input or from an
+// environment variable. Each route must hand over exactly what was given.
+TEST(CliCertificado, SenhaPelaEntradaPadraoOuPeloAmbiente) {
+  const std::string pfx = kCerts + "cert_cpf_90483926086_minhasenha.pfx";
+  const auto direta = RunCli({"certificado", "info", pfx, "--senha", "minhasenha"});
+  ASSERT_EQ(direta.exitCode, 0) << direta.err;
+  const std::string senhaErrada =
+      "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\n";
+  setenv("BALCAO_TESTE_SENHA_CERTA", "minhasenha", 1);
+  setenv("BALCAO_TESTE_SENHA_ERRADA", "minhasenha ", 1);
+  unsetenv("BALCAO_TESTE_SENHA_AUSENTE");
+
+  struct Caso {
+    std::vector<std::string> opcoes;
+    std::string entrada;
+    int codigo;
+    std::string saida;
+    std::string erro;  // start of standard error
+  };
+  const std::vector<Caso> casos = {
+      {{"--senha", "-"}, "minhasenha\n", 0, direta.out, ""},
+      {{"--senha", "-"}, "minhasenha\r\nresto\n", 0, direta.out, ""},
+      {{"--senha", "-"}, "minhasenha", 0, direta.out, ""},
+      {{"--senha", "-"}, "minhasenh\n", 1, "", senhaErrada},
+      {{"--senha", "-"}, "", 2, "", "balcao-cli certificado: nenhuma senha na entrada padrão\n"},
+      {{"--senha-env", "BALCAO_TESTE_SENHA_CERTA"}, "", 0, direta.out, ""},
+      {{"--senha-env", "BALCAO_TESTE_SENHA_ERRADA"}, "", 1, "", senhaErrada},
+      {{"--senha-env", "BALCAO_TESTE_SENHA_AUSENTE"},
+       "",
+       2,
+       "",
+       "balcao-cli certificado: variável de ambiente não definida: BALCAO_TESTE_SENHA_AUSENTE\n"},
+      {{"--senha", "minhasenha", "--senha-env", "BALCAO_TESTE_SENHA_CERTA"},
+       "",
+       2,
+       "",
+       "balcao-cli certificado: use --senha ou --senha-env, não os dois\n"},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::string> args = {"certificado", "info", pfx};
+    args.insert(args.end(), c.opcoes.begin(), c.opcoes.end());
+    const auto r = RunCliComEntrada(args, c.entrada);
+    const std::string rotulo = c.opcoes[0] + " " + c.opcoes[1] + " <" + c.entrada + ">";
+    EXPECT_EQ(r.exitCode, c.codigo) << rotulo << "\n" << r.err;
+    EXPECT_EQ(r.out, c.saida) << rotulo;
+    EXPECT_EQ(r.err.substr(0, c.erro.size()), c.erro) << rotulo;
+    // The password never reaches the output.
+    EXPECT_EQ(r.err.find("minhasenha"), std::string::npos) << rotulo;
   }
 }
 

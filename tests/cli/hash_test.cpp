@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/EntradaPadrao.h"
 #include "cli/RunCli.h"
 
 namespace {
 
 using balcao::testing::RunCli;
+using balcao::testing::RunCliComEntrada;
 
 const std::string kPfx = std::string(BALCAO_SHARED_DIR) +
                          "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";
@@ -81,6 +83,7 @@ TEST_F(CliHash, ErrosEUso) {
       {{"hash", "--digest", "sha256", "--saida", "binario", "ARQ"}, 2, ""},
       {{"hash", "--digest", "sha256", "--assinar", "ARQ"}, 2, ""},
       {{"hash", "--digest", "sha256", "--pfx", kPfx, "ARQ"}, 2, ""},
+      {{"hash", "--digest", "sha256", "--senha-env", "HOME", "ARQ"}, 2, ""},
       {{"hash", "ARQ"}, 2, ""},
   };
   for (auto c : casos) {
@@ -94,6 +97,30 @@ TEST_F(CliHash, ErrosEUso) {
       EXPECT_EQ(r.err, c.erro);
     }
   }
+}
+
+// The signing password may also come from standard input or from the
+// environment; the signature must be the one made with --senha.
+TEST_F(CliHash, SenhaForaDaLinhaDeComando) {
+  const std::vector<std::string> base = {"hash",   "--digest",  "sha256", "--saida",
+                                         "base64", "--assinar", "--pfx",  kPfx};
+  auto comando = [&](std::vector<std::string> opcoes) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), opcoes.begin(), opcoes.end());
+    args.push_back(arquivo);
+    return args;
+  };
+  const auto direta = RunCli(comando({"--senha", "minhasenha"}));
+  ASSERT_EQ(direta.exitCode, 0) << direta.err;
+  ASSERT_GT(direta.out.size(), 300u);
+
+  setenv("BALCAO_TESTE_SENHA_HASH", "minhasenha", 1);
+  const auto pelaEntrada = RunCliComEntrada(comando({"--senha", "-"}), "minhasenha\n");
+  EXPECT_EQ(pelaEntrada.exitCode, 0) << pelaEntrada.err;
+  EXPECT_EQ(pelaEntrada.out, direta.out);
+  const auto peloAmbiente = RunCli(comando({"--senha-env", "BALCAO_TESTE_SENHA_HASH"}));
+  EXPECT_EQ(peloAmbiente.exitCode, 0) << peloAmbiente.err;
+  EXPECT_EQ(peloAmbiente.out, direta.out);
 }
 
 }  // namespace

@@ -232,6 +232,25 @@ TEST_F(OpenSSLTest, CertificadoPublico) {
   EXPECT_EQ(dfe.SSLCryptClass().DadosCertificado().NumeroSerie, "");
 }
 
+// There is no platform handle on this platform, but asking for it loads the
+// certificate as the signing backends expect.
+TEST_F(OpenSSLTest, CertContextWinApiCarregaOCertificado) {
+  try {
+    dfe.CertContextWinApi();
+    ADD_FAILURE() << "sem certificado, devia falhar";
+  } catch (const EDFeException& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Certificado não informado.", 0), 0u);
+  }
+
+  OpcoesCertificado o;
+  o.subject = {{"CN", "EMPRESA:11222333000181"}};
+  UsarPFX(GerarPFX(GerarCertificado(o), kSenha));
+  ASSERT_FALSE(dfe.CertificadoLido());
+  EXPECT_EQ(dfe.CertContextWinApi(), nullptr);
+  EXPECT_TRUE(dfe.CertificadoLido());
+  EXPECT_EQ(dfe.SSLCryptClass().DadosCertificado().CNPJ, "11222333000181");
+}
+
 TEST_F(OpenSSLTest, SemRepositorioDeCertificados) {
   for (auto [operacao, chamada] :
        {std::pair<std::string, std::function<void()>>{"SelecionarCertificado",

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "fiscal/model/DFeException.h"
 #include "fiscal/security/OpenSSLUtil.h"
@@ -228,6 +229,23 @@ TEST_F(FacadeTest, ErrosDeStream) {
       {[&] { dfe.ValidarHash("abc", TSSLDgst::dgstSHA1, ""); }, "Hash vazio"},
   };
   for (const auto& [chamada, esperada] : casos) EXPECT_EQ(Mensagem(chamada), esperada);
+}
+
+// A list of lines is hashed as its text: each line ends with CR LF.
+TEST_F(FacadeTest, ListaDeLinhasComoTexto) {
+  const std::vector<std::string> linhas = {"<a>", "", "ção"};
+  const std::string texto = "<a>\r\n\r\nção\r\n";
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(texto.data(), texto.size(), md, &n, EVP_sha256(), nullptr);
+  const std::string resumo(reinterpret_cast<char*>(md), n);
+
+  EXPECT_EQ(dfe.CalcHash(linhas, TSSLDgst::dgstSHA256), Hexa(resumo));
+  EXPECT_TRUE(dfe.ValidarHash(linhas, TSSLDgst::dgstSHA256, resumo));
+  EXPECT_FALSE(
+      dfe.ValidarHash(std::vector<std::string>{"<a>", "ção"}, TSSLDgst::dgstSHA256, resumo));
+  EXPECT_EQ(Mensagem([&] { dfe.CalcHash(std::vector<std::string>{}, TSSLDgst::dgstSHA1); }),
+            "Stream vazio");
 }
 
 TEST_F(FacadeTest, ValidarHashSemAssinaturaAceitaResumoContido) {
