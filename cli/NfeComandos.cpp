@@ -1,10 +1,12 @@
 #include "cli/NfeComandos.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
 #include "cli/Commands.h"
+#include "cli/SenhaCli.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/model/UtilArquivos.h"
@@ -14,8 +16,9 @@
 namespace balcao::cli {
 
 const char* const kUsoNfeComponente =
-    "uso: nfe assinar DOC.json|DOC.xml --pfx ARQUIVO --senha SENHA [--csc-id N --csc CSC] "
-    "[-o ARQUIVO]\n"
+    "uso: nfe assinar DOC.json|DOC.xml --pfx ARQUIVO (--senha SENHA | --senha - | "
+    "--senha-env VARIAVEL)\n"
+    "                 [--csc-id N (--csc CSC | --csc-env VARIAVEL)] [-o ARQUIVO]\n"
     "     nfe validar ARQUIVO [--schemas PASTA]\n"
     "     nfe verificar ARQUIVO\n"
     "     nfe qrcode ARQUIVO\n"
@@ -76,20 +79,39 @@ std::string UmArquivo(const Args& args) {
   return args.positional[0];
 }
 
+// The CSC, like the password, may stay out of the process list: --csc-env
+// names an environment variable that holds it. Empty when neither is given.
+std::string LerCSC(const Args& args) {
+  const bool direto = args.options.count("--csc") > 0;
+  const bool ambiente = args.options.count("--csc-env") > 0;
+  if (direto && ambiente) {
+    throw UsageError(std::string("use --csc ou --csc-env, não os dois\n") + kUsoNfeComponente);
+  }
+  if (!ambiente) return args.Get("--csc");
+  const std::string nome = args.Get("--csc-env");
+  const char* valor = nome.empty() ? nullptr : std::getenv(nome.c_str());
+  if (valor == nullptr) {
+    throw UsageError("variável de ambiente não definida: " + nome + "\n" + kUsoNfeComponente);
+  }
+  return valor;
+}
+
 }  // namespace
 
 int NfeAssinar(const std::vector<std::string>& argv) {
-  const Args args = Parse(argv, {"--pfx", "--senha", "--csc-id", "--csc", "-o"});
+  const Args args =
+      Parse(argv, {"--pfx", kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id", "--csc", "--csc-env", "-o"});
   const std::string arquivo = UmArquivo(args);
   const std::string pfx = args.Require("--pfx");
-  const std::string senha = args.Require("--senha");
+  const std::string csc = LerCSC(args);
+  const std::string senha = LerSenha(args, kUsoNfeComponente);
   return Executar([&] {
     TComponenteNFe c;
     Configurar(c, "");
     c.Configuracoes().Certificados().SetArquivoPFX(pfx);
     c.Configuracoes().Certificados().SetSenha(senha);
     c.Configuracoes().Geral().SetIdCSC(args.Get("--csc-id"));
-    c.Configuracoes().Geral().SetCSC(args.Get("--csc"));
+    c.Configuracoes().Geral().SetCSC(csc);
 
     NotaFiscal& nota = Carregar(c, arquivo);
     c.Configuracoes().Geral().SetModeloDF(nota.NFe().Ide.modelo == 55 ? TModeloDF::moNFe

@@ -10,7 +10,8 @@
 
 namespace balcao::cli {
 
-// nfe assinar DOC.json|DOC.xml --pfx F --senha S [--csc-id N --csc TOKEN] [-o OUT]
+// nfe assinar DOC.json|DOC.xml --pfx F (--senha S | --senha - | --senha-env VAR)
+//             [--csc-id N (--csc TOKEN | --csc-env VAR)] [-o OUT]
 int NfeAssinar(const std::vector<std::string>& argv);
 // nfe validar FILE [--schemas PASTA]
 int NfeValidar(const std::vector<std::string>& argv);

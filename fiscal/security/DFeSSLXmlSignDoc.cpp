@@ -3,8 +3,6 @@
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
 
 #include <filesystem>
 #include <map>
@@ -152,30 +150,37 @@ xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement,
 }
 
 std::string CanonC14n(xmlDoc* doc, const std::string& nomeLocal) {
-  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> ctx(xmlXPathNewContext(doc),
-                                                                       &xmlXPathFreeContext);
-  if (!ctx) throw EDFeException("Erro ao obter o contexto do XPath");
-  // The name goes in as a variable, never into the expression text.
-  xmlXPathRegisterVariable(ctx.get(), X("nome"),
-                           xmlXPathNewString(X(NomeLocal(nomeLocal).c_str())));
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> selecao(
-      xmlXPathEvalExpression(X("(//. | //@* | //namespace::*)"
-                               "[ancestor-or-self::*[local-name()=$nome]]"),
-                             ctx.get()),
-      &xmlXPathFreeObject);
-  if (!selecao) throw EDFeException("Erro ao selecionar os elementos do XML.");
-  if (!selecao->nodesetval || selecao->nodesetval->nodeNr == 0) {
+  // The document subset is every node, attribute and namespace node with an
+  // ancestor-or-self element of this local name. Deciding that by walking
+  // up from each node costs the depth of the tree; handing libxml2 the same
+  // subset as an XPath node set makes it search the whole set for every
+  // node, which costs more than the RSA signature itself.
+  const std::string nome = NomeLocal(nomeLocal);
+  if (!doc || !AcharElemento(xmlDocGetRootElement(doc), nome)) {
     throw EDFeException("Nenhum elemento encontrado");
   }
-  xmlChar* saida = nullptr;
-  const int n = xmlC14NDocDumpMemory(doc, selecao->nodesetval, XML_C14N_1_0, nullptr, 0, &saida);
-  if (n < 0 || !saida) {
-    if (saida) xmlFree(saida);
-    throw EDFeException("Erro ao aplicar transformação C14N");
+  xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+  if (!saida) throw EDFeException("Erro ao aplicar transformação C14N");
+  auto visivel = [](void* dados, xmlNodePtr no, xmlNodePtr pai) -> int {
+    const auto* alvo = static_cast<const xmlChar*>(dados);
+    // A namespace node (xmlNs) has no parent link of its own: its element
+    // comes as `pai`.
+    const xmlNode* n = (no && no->type != XML_NAMESPACE_DECL) ? no : pai;
+    for (; n; n = n->parent) {
+      if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, alvo)) return 1;
+    }
+    return 0;
+  };
+  const int r = xmlC14NExecute(doc, visivel, const_cast<xmlChar*>(X(nome.c_str())), XML_C14N_1_0,
+                               nullptr, 0, saida);
+  std::string canonico;
+  if (r >= 0) {
+    canonico.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)),
+                    xmlOutputBufferGetSize(saida));
   }
-  std::string r(reinterpret_cast<const char*>(saida), static_cast<std::size_t>(n));
-  xmlFree(saida);
-  return r;
+  xmlOutputBufferClose(saida);
+  if (r < 0) throw EDFeException("Erro ao aplicar transformação C14N");
+  return canonico;
 }
 
 TSchemaCompilado::TSchemaCompilado(xmlSchemaPtr schema, XmlDocPtr documento)

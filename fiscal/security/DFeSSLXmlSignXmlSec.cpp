@@ -18,6 +18,7 @@
 #include "fiscal/security/DFeSSLXmlSignComum.h"
 #include "fiscal/security/DFeSSLXmlSignDoc.h"
 #include "fiscal/security/OpenSSLUtil.h"
+#include "fiscal/security/SenhaProtegida.h"
 
 namespace balcao {
 
@@ -166,7 +167,51 @@ std::unique_ptr<TSchemaCompilado> CarregarSchemaComoDocumento(const std::string&
 
 }  // namespace
 
+struct TDFeSSLXmlSignXmlSec::TChaveDecodificada {
+  KeyPtr chave;
+  std::string dadosPFX;     // the PKCS#12 bytes it came from
+  std::string certificado;  // the facade's certificate then (DER64base)
+  TSenhaProtegida senha;    // scrambled, as the facade keeps it
+};
+
 TDFeSSLXmlSignXmlSec::TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {}
+
+TDFeSSLXmlSignXmlSec::~TDFeSSLXmlSignXmlSec() = default;
+
+TDFeSSLXmlSignXmlSec::TChaveDecodificada& TDFeSSLXmlSignXmlSec::ChaveDeAssinatura() {
+  // An unloaded certificate drops the key at once: what is loaded next may
+  // be another one.
+  if (!FpDFeSSL.CertificadoLido()) FChave.reset();
+  FpDFeSSL.CarregarCertificadoSeNecessario();
+  const std::string pfx = FpDFeSSL.SSLCryptClass().GetCertPFXData();
+  if (pfx.empty()) {
+    FChave.reset();
+    throw EDFeException("Erro: Falha ao ler DadosPFX");
+  }
+  const std::string& certificado = FpDFeSSL.DadosCertificado().DER64base;
+  std::string senha = FpDFeSSL.Senha();
+  bool valida = false;
+  if (FChave && FChave->dadosPFX == pfx && FChave->certificado == certificado) {
+    std::string guardada = FChave->senha.Get();
+    valida = guardada == senha;
+    OPENSSL_cleanse(guardada.data(), guardada.size());
+  }
+  if (!valida) {
+    FChave.reset();
+    KeyPtr chave(
+        xmlSecCryptoAppPkcs12LoadMemory(Bytes(pfx), Tamanho(pfx), senha.c_str(), nullptr, nullptr));
+    if (chave) {
+      FChave = std::make_unique<TChaveDecodificada>();
+      FChave->chave = std::move(chave);
+      FChave->dadosPFX = pfx;
+      FChave->certificado = certificado;
+      FChave->senha.Set(senha);
+    }
+  }
+  OPENSSL_cleanse(senha.data(), senha.size());
+  if (!FChave) throw EDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+  return *FChave;
+}
 
 std::string TDFeSSLXmlSignXmlSec::Assinar(
     const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
@@ -184,32 +229,48 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
     xml = InserirDocTypeId(xml, docType);
   }
 
-  XmlDocPtr doc = LerXml(xml);
-  if (!doc) throw EDFeException(kMsgParseXml);
-  if (!LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces, false)) {
-    xml = AdicionarSignatureElement(xml, true, IdAttr, IdSignature, docElement, FpDFeSSL.SSLDgst);
-    doc.reset();
+  XmlDocPtr doc;
+  const std::string nomeAssinatura =
+      SignatureNode.empty() ? std::string("Signature") : NomeLocal(SignatureNode);
+  if (xml.find(nomeAssinatura) == std::string::npos) {
+    // A text without the name holds no signature element: the template goes
+    // in without parsing the text once more just to look for one. A failure
+    // to insert it is reported as that search would have reported it.
+    try {
+      xml = AdicionarSignatureElement(xml, true, IdAttr, IdSignature, docElement, FpDFeSSL.SSLDgst);
+    } catch (const EDFeException&) {
+      XmlDocPtr original = LerXml(xml);
+      if (!original) throw EDFeException(kMsgParseXml);
+      LibXmlFindSignatureNode(original.get(), infElement, SignatureNode, SelectionNamespaces,
+                              false);
+      throw;
+    }
+  } else {
+    doc = LerXml(xml);
+    if (!doc) throw EDFeException(kMsgParseXml);
+    if (!LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces,
+                                 false)) {
+      xml = AdicionarSignatureElement(xml, true, IdAttr, IdSignature, docElement, FpDFeSSL.SSLDgst);
+      doc.reset();
+    }
   }
-
-  // The key, from the PKCS#12 data of the loaded certificate.
-  FpDFeSSL.CarregarCertificadoSeNecessario();
-  const std::string pfx = FpDFeSSL.SSLCryptClass().GetCertPFXData();
-  if (pfx.empty()) throw EDFeException("Erro: Falha ao ler DadosPFX");
-  std::string senha = FpDFeSSL.Senha();
-  KeyPtr chave(
-      xmlSecCryptoAppPkcs12LoadMemory(Bytes(pfx), Tamanho(pfx), senha.c_str(), nullptr, nullptr));
-  OPENSSL_cleanse(senha.data(), senha.size());
-  if (!chave) throw EDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
-
   if (!doc) doc = LerXml(xml);
   if (!doc) throw EDFeException(kMsgParseXml);
+
+  // The key, from the PKCS#12 data of the loaded certificate.
+  TChaveDecodificada& chave = ChaveDeAssinatura();
   xmlNode* assinatura =
       LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces);
 
   CtxPtr ctx(xmlSecDSigCtxCreate(nullptr));
   if (!ctx) throw EDFeException(kMsgContexto);
   LimitarReferencias(ctx.get());
-  ctx->signKey = chave.release();
+  // The context only borrows the kept key: it must not destroy it.
+  ctx->signKey = chave.chave.get();
+  struct Devolver {
+    xmlSecDSigCtx* ctx;
+    ~Devolver() { ctx->signKey = nullptr; }
+  } devolver{ctx.get()};
   ultimoErroXmlSec.clear();
   const int status = xmlSecDSigCtxSign(ctx.get(), assinatura);
   if (status < 0) {

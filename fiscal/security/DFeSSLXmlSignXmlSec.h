@@ -3,6 +3,7 @@
 // OpenSSL engine. The signing key comes from the facade's PKCS#12 data and
 // is handed to the library in memory.
 
+#include <memory>
 #include <string>
 
 #include "fiscal/security/DFeSSLClasses.h"
@@ -12,6 +13,7 @@ namespace balcao {
 class TDFeSSLXmlSignXmlSec : public TDFeSSLXmlSignClass {
  public:
   explicit TDFeSSLXmlSignXmlSec(TDFeSSL& ADFeSSL);
+  ~TDFeSSLXmlSignXmlSec() override;
 
   std::string ClassName() const override { return "TDFeSSLXmlSignXmlSec"; }
 
@@ -25,6 +27,15 @@ class TDFeSSLXmlSignXmlSec : public TDFeSSLXmlSignClass {
                            const std::string& infElement, const std::string& SignatureNode,
                            const std::string& SelectionNamespaces, const std::string& IdSignature,
                            const std::string& IdAttr) override;
+
+ private:
+  // The signing key decoded from the PKCS#12 data, kept while the facade
+  // holds the same certificate: decoding it costs several signatures.
+  struct TChaveDecodificada;
+  // The key for the facade's loaded certificate, decoded again only when the
+  // certificate data or the password changed or the certificate was unloaded.
+  TChaveDecodificada& ChaveDeAssinatura();
+  std::unique_ptr<TChaveDecodificada> FChave;
 };
 
 }  // namespace balcao

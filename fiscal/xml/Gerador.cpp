@@ -1,6 +1,7 @@
 #include "fiscal/xml/Gerador.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -66,18 +67,28 @@ std::string FormatarHora(double v, bool comSeparador) {
   return DoisDigitos(h) + sep + DoisDigitos(n) + sep + DoisDigitos(s);
 }
 
-// Four-decimal money taken exactly, rounded half away from zero.
+// Four-decimal money taken exactly, rounded half away from zero. Written
+// digit by digit: a document has dozens of these and a formatted print per
+// value showed in the profile.
 std::string FormatarCurrency(Currency valor, int casas, char separador) {
   if (casas < 4) valor = valor.Round(casas, Arredondamento::MeioLongeDoZero);
-  std::string s = valor.ToString();  // "-12.3400"
-  std::size_t ponto = s.find('.');
-  std::string inteira = s.substr(0, ponto);
-  std::string decimais = s.substr(ponto + 1);
-  if (casas <= 4)
-    decimais.resize(static_cast<std::size_t>(casas));
-  else
-    decimais.append(static_cast<std::size_t>(casas - 4), '0');
-  return inteira + separador + decimais;
+  const std::int64_t bruto = valor.Raw();
+  const unsigned long long absoluto = bruto < 0 ? 0ULL - static_cast<unsigned long long>(bruto)
+                                                : static_cast<unsigned long long>(bruto);
+  const auto escala = static_cast<unsigned long long>(Currency::kEscala);
+  char texto[64];
+  char* p = texto;
+  if (bruto < 0) *p++ = '-';
+  p = std::to_chars(p, texto + 32, absoluto / escala).ptr;
+  *p++ = separador;
+  unsigned long long fracao = absoluto % escala;
+  char decimais[4];
+  for (int i = 3; i >= 0; --i) {
+    decimais[i] = static_cast<char>('0' + fracao % 10);
+    fracao /= 10;
+  }
+  for (int i = 0; i < casas && i < 20; ++i) *p++ = i < 4 ? decimais[i] : '0';
+  return std::string(texto, p);
 }
 
 int CasasDecimais(TTipoCampo tipo) {
@@ -222,6 +233,23 @@ bool EhDecimal(TTipoCampo tipo) {
   return CasasDecimais(tipo) > 0;
 }
 
+// True when FiltrarTextoXML would give the text back unchanged: printable
+// ASCII without the characters XML escapes, no blank at either end and,
+// when blanks are squeezed, no two in a row. Codes, numbers and dates are
+// all like this, and skipping the filter's code-page round trips for them
+// roughly halves the cost of generating a document.
+bool FiltroNaoMuda(const std::string& texto, bool retirarEspacos) {
+  if (!texto.empty() && (texto.front() == ' ' || texto.back() == ' ')) return false;
+  char anterior = 0;
+  for (char c : texto) {
+    if (c < ' ' || c > '~') return false;  // also every byte of a multi-byte character
+    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+    if (retirarEspacos && c == ' ' && anterior == ' ') return false;
+    anterior = c;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string TGerador::Identacao() const {
@@ -322,7 +350,7 @@ void TGerador::wCampo(TTipoCampo Tipo, const std::string& IDCampo, const std::st
     ArquivoFormatoXML += TAG;
     ArquivoFormatoXML += atributo;
     ArquivoFormatoXML += '>';
-    if (ParseTextoXML)
+    if (ParseTextoXML && !FiltroNaoMuda(r.conteudo, Opcoes.RetirarEspacos))
       ArquivoFormatoXML +=
           FiltrarTextoXML(Opcoes.RetirarEspacos, r.conteudo, Opcoes.RetirarAcentos, ";", true);
     else

@@ -427,6 +427,11 @@ void TNFeW::GerarSignature() {
   if (!gerar) return;
   sig.URI = OnlyNumber(NFe->infNFe.ID);
   sig.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
+  // The signature's groups open with attributes (Signature xmlns, Reference
+  // URI), so their end tags never take them off the chain of open groups:
+  // left alone, the chain grew by both start tags with every generation and
+  // made each later one slower. Each signature starts from an empty chain.
+  sig.Gerador.TagNivel.clear();
   sig.GerarXML();
   Gerador.wTexto(sig.Gerador.ArquivoFormatoXML);
 }

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "cli/EntradaPadrao.h"
 #include "cli/RunCli.h"
 
 namespace balcao::testing {
@@ -112,6 +114,77 @@ TEST_F(NfeComponenteCliTest, FalhasSaemComCodigo1EMensagem) {
   const CliResult semSchema = RunCli({"nfe", "validar", assinado, "--schemas", pasta.string()});
   EXPECT_EQ(semSchema.exitCode, 1);
   EXPECT_NE(semSchema.err.find("Nenhum arquivo de Schema encontrado"), std::string::npos);
+}
+
+// The password and the CSC may come from standard input or an environment
+// variable instead of the process list; the document signed is the same.
+TEST_F(NfeComponenteCliTest, SenhaECSCForaDaLinhaDeComando) {
+  const std::string referencia = (pasta / "referencia.xml").string();
+  ASSERT_EQ(Assinar(referencia).exitCode, 0);
+  const std::string esperado = ReadAll(referencia);
+  ASSERT_FALSE(esperado.empty());
+  setenv("BALCAO_TESTE_SENHA", "minhasenha", 1);
+  setenv("BALCAO_TESTE_CSC", "SEGREDO-DO-CSC", 1);
+  setenv("BALCAO_TESTE_OUTRO_CSC", "OUTRO-CSC", 1);
+
+  struct Caso {
+    std::vector<std::string> senha;
+    std::vector<std::string> csc;
+    std::string entrada;
+    bool mesmoDocumento;
+  };
+  const Caso casos[] = {
+      {{"--senha", "-"}, {"--csc", "SEGREDO-DO-CSC"}, "minhasenha\n", true},
+      {{"--senha-env", "BALCAO_TESTE_SENHA"}, {"--csc-env", "BALCAO_TESTE_CSC"}, "", true},
+      {{"--senha", "-"}, {"--csc-env", "BALCAO_TESTE_CSC"}, "minhasenha\r\n", true},
+      // Another CSC gives another QR code: the variable is really read.
+      {{"--senha", "minhasenha"}, {"--csc-env", "BALCAO_TESTE_OUTRO_CSC"}, "", false},
+  };
+  for (const Caso& caso : casos) {
+    const std::string saida = (pasta / "assinado.xml").string();
+    std::filesystem::remove(saida);
+    std::vector<std::string> args = {"nfe", "assinar", json, "--pfx", kPfx, "--csc-id", "000001"};
+    args.insert(args.end(), caso.senha.begin(), caso.senha.end());
+    args.insert(args.end(), caso.csc.begin(), caso.csc.end());
+    args.insert(args.end(), {"-o", saida});
+    const CliResult r = RunCliComEntrada(args, caso.entrada);
+    SCOPED_TRACE(caso.senha[1] + " " + caso.csc[1]);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string xml = ReadAll(saida);
+    EXPECT_EQ(xml == esperado, caso.mesmoDocumento) << xml;
+    EXPECT_NE(xml.find("<infNFeSupl><qrCode>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("-CSC"), std::string::npos);  // neither secret token
+  }
+
+  unsetenv("BALCAO_TESTE_SENHA");
+  unsetenv("BALCAO_TESTE_CSC");
+  unsetenv("BALCAO_TESTE_OUTRO_CSC");
+}
+
+TEST_F(NfeComponenteCliTest, OpcoesDeSenhaECSCErradasSaoErroDeUso) {
+  unsetenv("BALCAO_TESTE_NAO_DEFINIDA");
+  const struct {
+    std::vector<std::string> opcoes;
+    std::string entrada;
+    std::string mensagem;
+  } casos[] = {
+      {{"--csc", "SEGREDO"}, "", "opção obrigatória ausente: --senha"},
+      {{"--senha", "minhasenha", "--csc", "A", "--csc-env", "BALCAO_TESTE_CSC"},
+       "",
+       "use --csc ou --csc-env, não os dois"},
+      {{"--senha", "minhasenha", "--csc-env", "BALCAO_TESTE_NAO_DEFINIDA"},
+       "",
+       "variável de ambiente não definida: BALCAO_TESTE_NAO_DEFINIDA"},
+      {{"--senha", "-", "--csc", "SEGREDO"}, "", "nenhuma senha na entrada padrão"},
+  };
+  for (const auto& caso : casos) {
+    std::vector<std::string> args = {"nfe", "assinar", json, "--pfx", kPfx};
+    args.insert(args.end(), caso.opcoes.begin(), caso.opcoes.end());
+    const CliResult r = RunCliComEntrada(args, caso.entrada);
+    EXPECT_EQ(r.exitCode, 2) << caso.mensagem << "\n" << r.err;
+    EXPECT_NE(r.err.find(caso.mensagem), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--csc-env VARIAVEL"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "fiscal/model/DFeException.h"
 #include "fiscal/security/DFeSSLXmlSignComum.h"
+#include "fiscal/security/OpenSSLUtil.h"
 #include "xmlsign_apoio.h"
 
 namespace balcao {
@@ -171,6 +172,39 @@ TEST_P(AssinarTest, Declaracao) {
   }
 }
 
+// Each signature is made with the certificate the facade holds at that
+// moment, however often the backend signed before with another one.
+TEST_P(AssinarTest, TrocaDeCertificadoOuSenhaValeNaAssinaturaSeguinte) {
+  const std::string xml = testing::NfceSemAssinatura();
+  const std::string comA = Assinar(xml);
+  ASSERT_EQ(RecusaDoXmlsec1(comA, "infNFe"), "");
+
+  testing::OpcoesCertificado opcoes;
+  opcoes.subject = {{"C", "BR"}, {"CN", "OUTRA LOJA:06157250000116"}};
+  opcoes.serialHexa = "0B0B";
+  const testing::Certificado b = testing::GerarCertificado(opcoes);
+  dfe.SetArquivoPFX("");
+  dfe.SetDadosPFX(testing::GerarPFX(b, "outra-senha"));
+  dfe.SetSenha("outra-senha");
+  dfe.CarregarCertificado();  // loaded again before signing, as the shop does
+  const std::string comB = Assinar(xml);
+  EXPECT_EQ(Entre(comB, "<X509Certificate>", "</X509Certificate>"),
+            EncodeBase64(testing::ParaDER(b.cert.get())));
+  EXPECT_EQ(RecusaDoXmlsec1(comB, "infNFe"), "");  // judged with B's certificate
+  EXPECT_NE(Entre(comB, "<SignatureValue>", "</SignatureValue>"),
+            Entre(comA, "<SignatureValue>", "</SignatureValue>"));
+
+  dfe.SetArquivoPFX(testing::kPfx);
+  dfe.SetSenha("minhasenha");
+  EXPECT_EQ(Assinar(xml), comA);
+
+  dfe.DescarregarCertificado();
+  EXPECT_EQ(Assinar(xml), comA);
+
+  dfe.SetSenha("senha-errada");
+  EXPECT_NE(Mensagem([&] { Assinar(xml); }), "(sem erro)");
+}
+
 TEST_P(AssinarTest, XmlMalFormadoFalhaComAMensagemDeParse) {
   EXPECT_EQ(Mensagem([&] { Assinar("<NFe><infNFe Id=\"NFe1\"></NFe>"); }),
             "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
@@ -198,6 +232,27 @@ TEST(AssinarBackends, MesmoTextoNosDoisBackends) {
                 libxml2->Assinar(xml, doc, inf, "", "", "", ""));
     }
   }
+}
+
+// Without a certificate backend the xmlsec backend decodes the PKCS#12
+// data itself: a new password must be tried on the data, not answered from
+// the key decoded with the old one.
+TEST(AssinarXmlSec, SenhaNovaEhConferidaNosDadosPFX) {
+  TDFeSSL dfe;
+  dfe.SetDadosPFX(testing::LerArquivo(testing::kPfx));
+  dfe.SetSenha("minhasenha");
+  auto xmlsec = CriarDFeSSLXmlSignClass(TSSLXmlSignLib::xsXmlSec, dfe);
+  const std::string xml = testing::NfceSemAssinatura();
+  const std::string assinado = xmlsec->Assinar(xml, "NFe", "infNFe", "", "", "", "");
+  EXPECT_NE(Entre(assinado, "<SignatureValue>", "</SignatureValue>"), "");
+
+  dfe.SetSenha("senha-errada");
+  dfe.CarregarCertificado();
+  EXPECT_EQ(Mensagem([&] { xmlsec->Assinar(xml, "NFe", "infNFe", "", "", "", ""); }),
+            "Erro: Falha ao ler a Chave Privada de DadosPFX");
+
+  dfe.SetSenha("minhasenha");
+  EXPECT_EQ(xmlsec->Assinar(xml, "NFe", "infNFe", "", "", "", ""), assinado);
 }
 
 // ---- text steps around the signature ----

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "fiscal/model/Currency.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/DateTime.h"
 
 namespace balcao {
@@ -272,6 +275,48 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{
             "BoolFalsoOpcionalEscrito", TC::tcBoolStr, 1, 5, 0, false, "<campo>false</campo>", {}},
         CasoCampo{"DatHorCFeNaoRenderiza", TC::tcDatHorCFe, 0, 14, 1, kData, "<campo></campo>", {}},
+        // Money is written digit by digit from its four decimals.
+        CasoCampo{"De2CurrencyNegativoArredondaAZero",
+                  TC::tcDe2,
+                  1,
+                  13,
+                  1,
+                  Currency::FromRaw(-40),
+                  "<campo>0.00</campo>",
+                  {}},
+        CasoCampo{"De6Currency",
+                  TC::tcDe6,
+                  1,
+                  13,
+                  1,
+                  Currency::FromRaw(-12345),
+                  "<campo>-1.234500</campo>",
+                  {}},
+        CasoCampo{"De10CurrencyMenorPossivel",
+                  TC::tcDe10,
+                  1,
+                  30,
+                  1,
+                  Currency::FromRaw(std::numeric_limits<std::int64_t>::min()),
+                  "<campo>-922337203685477.5808000000</campo>",
+                  {}},
+        CasoCampo{"De4CurrencyMaiorPossivel",
+                  TC::tcDe4,
+                  1,
+                  30,
+                  1,
+                  Currency::FromRaw(std::numeric_limits<std::int64_t>::max()),
+                  "<campo>922337203685477.5807</campo>",
+                  {}},
+        CasoCampo{"De2CurrencyComVirgula",
+                  TC::tcDe2,
+                  1,
+                  13,
+                  1,
+                  Currency::FromRaw(120050),
+                  "<campo>12,01</campo>",
+                  {},
+                  [](TGerador& g) { g.Opcoes.DecimalChar = ','; }},
         CasoCampo{"SomenteValidar",
                   TC::tcStr,
                   1,
@@ -282,6 +327,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {kNenhum},
                   [](TGerador& g) { g.Opcoes.SomenteValidar = true; }}),
     [](const testing::TestParamInfo<CasoCampo>& i) { return std::string(i.param.nome); });
+
+// Text that needs no filtering is written as it is; everything else goes
+// through the filter. Either way the content is what the filter gives.
+TEST(Gerador, ConteudoDeTextoEhOQueOFiltroDa) {
+  const std::string textos[] = {"ABC 123",  "A  B",        " A",          "A ",
+                                "A&B",      "a<b>c",       "diz \"oi\"",  "d'agua",
+                                "Ação",     "tab\there",   "linha\nnova", "x~y{|}",
+                                "sete\x7f", "R$ 10,00-5%", "   ",         "/:;=?@[\\]^_`"};
+  for (const std::string& texto : textos) {
+    for (const bool espacos : {true, false}) {
+      for (const bool acentos : {true, false}) {
+        TGerador g;
+        g.Opcoes.RetirarEspacos = espacos;
+        g.Opcoes.RetirarAcentos = acentos;
+        g.wCampo(TC::tcStrOrig, "X01", "campo", 0, 99, 1, texto);
+        EXPECT_EQ(g.ArquivoFormatoXML,
+                  "<campo>" + FiltrarTextoXML(espacos, texto, acentos, ";", true) + "</campo>")
+            << "[" << texto << "] espacos=" << espacos << " acentos=" << acentos;
+      }
+    }
+  }
+}
 
 TEST(Gerador, AlertShowsOpenGroupsAndUsesTemplate) {
   TGerador g;

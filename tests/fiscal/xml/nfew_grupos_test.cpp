@@ -400,6 +400,18 @@ TEST_F(NFeWGrupos, BlocoDeAssinaturaSegueAOpcao) {
   EXPECT_THAT(xml, HasSubstr("</Signature></NFe>"));
 }
 
+// A signed document is generated again and again (signing twice, sending,
+// storing): every generation writes the same text, and the signature's
+// chain of open groups does not grow with each one.
+TEST_F(NFeWGrupos, GerarDeNovoOMesmoDocumentoNaoAcumula) {
+  PreencherAssinatura(nfe);
+  const std::string primeiro = Xml();
+  const std::string cadeia = nfe.signature.Gerador.TagNivel;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Xml(), primeiro);
+  EXPECT_EQ(nfe.signature.Gerador.TagNivel, cadeia);
+  EXPECT_LT(cadeia.size(), 200u) << cadeia;
+}
+
 TEST_F(NFeWGrupos, DocumentoAutorizadoSaiComoNfeProcValido) {
   Xml();
   PreencherSuplemento(nfe);
