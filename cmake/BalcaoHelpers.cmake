@@ -36,11 +36,24 @@ function(balcao_test_folder)
   string(REPLACE "/" "_" _prefix "${_rel}")
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp")
+  set(_support_lib)
+  if(_support)
+    # Shared test helpers are compiled once per folder, not once per program.
+    set(_support_lib "${_prefix}_support")
+    add_library(${_support_lib} STATIC ${_support})
+    target_link_libraries(${_support_lib} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock)
+    target_include_directories(${_support_lib} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_definitions(${_support_lib} PUBLIC
+      BALCAO_SHARED_DIR="${BALCAO_SHARED_DIR}"
+      BALCAO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      BALCAO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    balcao_warnings(${_support_lib})
+  endif()
   foreach(_t IN LISTS _tests)
     get_filename_component(_n "${_t}" NAME_WE)
     set(_exe "${_prefix}_${_n}")
-    add_executable(${_exe} "${_t}" ${_support})
-    target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_executable(${_exe} "${_t}")
+    target_link_libraries(${_exe} PRIVATE ${_support_lib} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${_exe} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${_exe} PRIVATE
       BALCAO_SHARED_DIR="${BALCAO_SHARED_DIR}"
