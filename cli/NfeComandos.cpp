@@ -39,7 +39,7 @@ void Configurar(TComponenteNFe& c, const std::string& pastaSchemas) {
   conf.Geral().VersaoDF = TVersaoDF::ve400;
   conf.Geral().VersaoQRCode = TVersaoQrCode::veqr200;
   conf.Arquivos().Salvar = false;
-  conf.Arquivos().SetPathSchemas(pastaSchemas.empty() ? ApplicationPath() + "Schemas"
+  conf.Arquivos().SetPathSchemas(pastaSchemas.empty() ? ApplicationPath() + "SCHEMAS"
                                                       : pastaSchemas);
   conf.WebServices().TimeZoneConf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
 }

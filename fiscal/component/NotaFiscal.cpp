@@ -179,11 +179,21 @@ void NotaFiscal::Assinar() {
 
 std::string NotaFiscal::XMLDoNFe() const {
   const std::string& xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
-  const size_t inicio = xml.find("<NFe xmlns");
+  size_t inicio = xml.find("<NFe xmlns");
+  // Other programs write the NFe inside nfeProc without its own namespace
+  // declaration (it inherits the wrapper's); cut out alone it needs one.
+  bool semNamespace = false;
+  if (inicio == std::string::npos) {
+    inicio = xml.find("<NFe>");
+    if (inicio == std::string::npos) inicio = xml.find("<NFe ");
+    semNamespace = inicio != std::string::npos;
+  }
   if (inicio == std::string::npos) return xml;
   const size_t fim = xml.find("</NFe>", inicio);
   if (fim == std::string::npos) return xml;
-  return ObtemDeclaracaoXML(xml) + xml.substr(inicio, fim + 6 - inicio);
+  std::string nfe = xml.substr(inicio, fim + 6 - inicio);
+  if (semNamespace) nfe.insert(4, " xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+  return ObtemDeclaracaoXML(xml) + nfe;
 }
 
 void NotaFiscal::Validar() {

@@ -303,6 +303,25 @@ TEST_F(NotasFiscaisTest, NfeProcTrazOProtocoloEValidaSoONFe) {
   EXPECT_TRUE(lida.VerificarAssinatura()) << lida.ErroValidacao;
 }
 
+TEST_F(NotasFiscaisTest, NfeSemNamespaceProprioDentroDoNfeProcValidaEConfereAAssinatura) {
+  // As other programs store it: the NFe inherits the namespace of nfeProc.
+  NotaFiscal& nota = NovaVenda();
+  nota.Assinar();
+  std::string nfe = nota.XMLAssinado().substr(nota.XMLAssinado().find("<NFe"));
+  const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+  nfe.erase(4, ns.size());
+  ASSERT_EQ(nfe.rfind("<NFe><infNFe", 0), 0u);
+  const std::string arquivo = pasta.Caminho() + "proc-sem-ns.xml";
+  GravarArquivo(arquivo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\"" + ns +
+                             ">" + nfe + "</nfeProc>");
+
+  c.NotasFiscais().Clear();
+  ASSERT_TRUE(c.NotasFiscais().LoadFromFile(arquivo));
+  NotaFiscal& lida = c.NotasFiscais().Items(0);
+  EXPECT_NO_THROW(lida.Validar());
+  EXPECT_TRUE(lida.VerificarAssinatura()) << lida.ErroValidacao;
+}
+
 TEST_F(NotasFiscaisTest, DocumentoDeOutroProgramaCarregadoDeUmFluxo) {
   std::ifstream arquivo(testing::kShared + "/fixtures/xml/nfe_layout4_com_prot.xml",
                         std::ios::binary);
