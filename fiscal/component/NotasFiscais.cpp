@@ -97,9 +97,14 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
   std::string resto = XmlEhUTF8(AXMLString) ? RemoverDeclaracaoXML(AXMLString) : AXMLString;
 
   while (resto.find("</NFe>") != std::string::npos) {
+    // A wrapper's end closes this piece only when no other NFe ends before
+    // it: a bare NFe followed by an nfeProc is two documents, and the
+    // second one's protocol must not be read into the first.
+    const size_t fimNFe = FimDe(resto, "</NFe>");
+    const size_t proximaNFe = resto.find("</NFe>", fimNFe);
     size_t fim = FimDe(resto, "</nfeProc>");
     if (fim == std::string::npos) fim = FimDe(resto, "</procNFe>");
-    if (fim == std::string::npos) fim = FimDe(resto, "</NFe>");
+    if (fim == std::string::npos || fim > proximaNFe) fim = fimNFe;
     const std::string parte = resto.substr(0, fim);
     resto = Trim(resto.substr(fim));
 

@@ -303,6 +303,37 @@ TEST_F(NotasFiscaisTest, NfeProcTrazOProtocoloEValidaSoONFe) {
   EXPECT_TRUE(lida.VerificarAssinatura()) << lida.ErroValidacao;
 }
 
+TEST_F(NotasFiscaisTest, NFeAvulsaSeguidaDeNfeProcNaoRecebeOProtocoloDoOutro) {
+  // The first document is not authorised; the protocol belongs to the second.
+  NotaFiscal& avulsa = NovaVenda(101);
+  NotaFiscal& autorizada = NovaVenda(102);
+  avulsa.Assinar();
+  autorizada.Assinar();
+  const std::string a = avulsa.XMLAssinado();
+  const std::string b = autorizada.XMLAssinado();
+  const std::string texto =
+      a.substr(a.find("<NFe")) +
+      "<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+      b.substr(b.find("<NFe")) +
+      "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>X</verAplic><chNFe>" +
+      autorizada.NumID() +
+      "</chNFe><dhRecbto>2024-03-15T10:30:05-03:00</dhRecbto><nProt>135240000000002</nProt>"
+      "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
+      "</nfeProc>";
+
+  c.NotasFiscais().Clear();
+  ASSERT_TRUE(c.NotasFiscais().LoadFromString(texto));
+  ASSERT_EQ(c.NotasFiscais().Count(), 2);
+  const NotaFiscal& primeira = c.NotasFiscais().Items(0);
+  const NotaFiscal& segunda = c.NotasFiscais().Items(1);
+  EXPECT_EQ(primeira.NFe().Ide.nNF, 101);
+  EXPECT_TRUE(primeira.NFe().procNFe.nProt.empty());
+  EXPECT_FALSE(primeira.Confirmada());
+  EXPECT_EQ(segunda.NFe().Ide.nNF, 102);
+  EXPECT_EQ(segunda.NFe().procNFe.nProt, "135240000000002");
+  EXPECT_TRUE(segunda.Confirmada());
+}
+
 TEST_F(NotasFiscaisTest, NfeSemNamespaceProprioDentroDoNfeProcValidaEConfereAAssinatura) {
   // As other programs store it: the NFe inherits the namespace of nfeProc.
   NotaFiscal& nota = NovaVenda();
