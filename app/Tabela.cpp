@@ -124,6 +124,9 @@ QString Escapar(const QString& s) {
         r += "&#092;";
         break;
       default:
+        // Characters XML cannot hold, not even as references: written, they
+        // would leave a file that no longer loads.
+        if (c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) break;
         r += c;
     }
   }
@@ -381,7 +384,8 @@ void TTabela::Edit() {
   ExigirAtiva();
   if (FEstado == TEstadoTabela::dsInsert || FEstado == TEstadoTabela::dsEdit) return;
   if (Eof()) Falhar(Texto("Nenhum registro para editar"));
-  FBuffer = FLinhas[FVisiveis[FCursor]];
+  FLinhaEditada = FVisiveis[FCursor];
+  FBuffer = FLinhas[FLinhaEditada];
   FEstado = TEstadoTabela::dsEdit;
 }
 
@@ -391,7 +395,9 @@ void TTabela::Post() {
     FEstado = TEstadoTabela::dsBrowse;
     Refiltrar(static_cast<int>(FLinhas.size()) - 1);
   } else if (FEstado == TEstadoTabela::dsEdit) {
-    const int linha = FVisiveis[FCursor];
+    // The row that was opened for editing: a filter applied meanwhile moves
+    // the cursor, and the buffer must not land on whatever row it is on now.
+    const int linha = FLinhaEditada;
     FLinhas[linha] = FBuffer;
     FEstado = TEstadoTabela::dsBrowse;
     Refiltrar(linha);

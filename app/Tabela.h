@@ -122,6 +122,7 @@ class TTabela {
   int FCursor = -1;
   TEstadoTabela FEstado = TEstadoTabela::dsInactive;
   std::vector<QVariant> FBuffer;
+  int FLinhaEditada = -1;  // row of FLinhas the pending edit replaces
   TFiltro FFiltro;
 };
 

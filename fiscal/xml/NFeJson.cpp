@@ -169,7 +169,10 @@ class Leitor {
       v = p->get<std::string>();
     } else if constexpr (std::is_same_v<T, Currency>) {
       try {
-        if (p->is_number_integer())
+        // Unsigned first: above the signed range it would wrap to a negative.
+        if (p->is_number_unsigned())
+          v = Currency::FromString(std::to_string(p->get<std::uint64_t>()));
+        else if (p->is_number_integer())
           v = Currency::FromString(std::to_string(p->get<std::int64_t>()));
         else if (p->is_number())
           v = Currency::FromDouble(p->get<double>());
@@ -187,6 +190,9 @@ class Leitor {
       v = p->get<double>();
     } else if constexpr (std::is_integral_v<T>) {
       if (!p->is_number_integer()) Erro(nome, "deveria ser um número inteiro");
+      if (p->is_number_unsigned() &&
+          p->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        Erro(nome, "número fora do intervalo");
       const auto n = p->get<std::int64_t>();
       if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max())
         Erro(nome, "número fora do intervalo");

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "app/Segredos.h"
 #include "app/TabelasLocais.h"
@@ -144,6 +145,45 @@ TEST_F(TabelaTest, GravaEscapesLarguraEFormatoEReleIgual) {
   EXPECT_DOUBLE_EQ(lida.AsFloat("qtd"), 0.1);
 }
 
+// Control characters (a pasted text, an imported name) cannot be written in
+// XML at all: the saved table must still load, without them.
+TEST_F(TabelaTest, CaracteresProibidosEmXmlNaoImpedemReabrirATabela) {
+  const struct {
+    QString gravado;
+    QString relido;
+  } casos[] = {
+      {QString::fromUtf8("CAF\x01"
+                         "E"),
+       "CAFE"},
+      {QString::fromUtf8("A\x0B"
+                         "B\x0C"
+                         "C\x1B"
+                         "D"),
+       "ABCD"},
+      {QString("X") + QChar(0xFFFF) + QChar(0xFFFE) + "Y", "XY"},
+      {QString::fromUtf8("\x1F"), ""},
+  };
+  const QString arquivo = ArquivoDados("clientes.xml");
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.relido.toStdString());
+    QFile::remove(arquivo);
+    TTabela t;
+    AbrirTabela(t, arquivo, CamposClientes());
+    t.Append();
+    t.SetValor("Codigo", 1);
+    t.SetValor("Nome", caso.gravado);
+    t.SetValor("Cidade", "SAO PAULO");
+    t.Post();
+    SalvarTabela(t, arquivo);
+
+    TTabela lida;
+    ASSERT_NO_THROW(lida.Carregar(arquivo));
+    ASSERT_EQ(lida.Count(), 1);
+    EXPECT_EQ(lida.AsString("Nome"), caso.relido);
+    EXPECT_EQ(lida.AsString("Cidade"), "SAO PAULO");
+  }
+}
+
 TEST_F(TabelaTest, NomeDeProdutoLongoECortadoEmTrintaCaracteres) {
   TTabela t;
   t.DefinirCampos(CamposProdutos());
@@ -248,6 +288,51 @@ TEST_F(TabelaTest, FiltroLocalizarLookupESoma) {
   t.Delete();
   EXPECT_EQ(t.Count(), 2);
   EXPECT_EQ(t.AsInteger("numero"), 3);
+}
+
+// A search run while a record is being edited refilters the table and moves
+// the cursor; saving must still change the record that was opened, never the
+// row the cursor landed on.
+TEST_F(TabelaTest, FiltroDuranteAEdicaoNaoDesviaAGravacao) {
+  const struct {
+    const char* caso;
+    std::function<void(TTabela&, int)> mexer;
+  } casos[] = {
+      {"filtro que esconde o registro",
+       [](TTabela& t, int nome) {
+         t.Filtrar([nome](const TTabela& tb, int l) {
+           return tb.ValorLinha(l, nome).toString() == "ANA";
+         });
+       }},
+      {"filtro sem nenhuma linha",
+       [](TTabela& t, int) { t.Filtrar([](const TTabela&, int) { return false; }); }},
+      {"filtro removido em seguida",
+       [](TTabela& t, int) {
+         t.Filtrar([](const TTabela&, int l) { return l == 0; });
+         t.RemoverFiltro();
+       }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    TTabela t;
+    t.DefinirCampos(CamposClientes());
+    for (const char* nome : {"ANA", "BRUNO", "CARLA"}) {
+      t.Append();
+      t.SetValor("Codigo", GeraId(t, "Codigo"));
+      t.SetValor("Nome", nome);
+      t.Post();
+    }
+    ASSERT_TRUE(t.Localizar("Codigo", 2));
+    t.Edit();
+    caso.mexer(t, t.IndiceCampo("Nome"));
+    t.SetValor("Nome", "BRUNO SILVA");
+    t.Post();
+
+    t.RemoverFiltro();
+    QStringList nomes;
+    for (t.First(); !t.Eof(); t.Next()) nomes << t.AsString("Nome");
+    EXPECT_EQ(nomes.join(',').toStdString(), "ANA,BRUNO SILVA,CARLA");
+  }
 }
 
 TEST_F(TabelaTest, AtualizaTabelaDeProdutosAntiga) {

@@ -113,6 +113,13 @@ TEST_F(NFeJson, ErrosNomeiamAPropriedade) {
       {R"({"Det": [{"Prod": {"xProd": 5}}]})",
        "JSON da NF-e: Det[0].Prod.xProd: deveria ser um texto"},
       {R"([1, 2])", "JSON da NF-e: documento: deveria ser um objeto"},
+      // Above the signed 64-bit range: must not wrap to -1 (a drawn cNF,
+      // a negative number or amount).
+      {R"({"Ide": {"nNF": 18446744073709551615}})", "Ide.nNF: número fora do intervalo"},
+      {R"({"Ide": {"cNF": 18446744073709551615}})", "Ide.cNF: número fora do intervalo"},
+      {R"({"Ide": {"nNF": 4294967295}})", "Ide.nNF: número fora do intervalo"},
+      {R"({"Det": [{"Prod": {"vProd": 18446744073709551615}}]})",
+       "Det[0].Prod.vProd: valor numérico inválido"},
   };
   for (const auto& c : casos) {
     TNFe nfe;
