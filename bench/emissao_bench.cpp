@@ -5,8 +5,11 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -158,6 +161,27 @@ BENCHMARK(BM_Etapa)
     ->ArgName("gerar0_assinar1_validar2")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMicrosecond);
+
+// Reading a text of many authorised documents (NF-e with protocol) back
+// into the set; the time per document should not grow with their number.
+// Argument: documents.
+void BM_CarregarLote(benchmark::State& state) {
+  Ambiente ambiente;
+  TComponenteNFe c;
+  std::ifstream arquivo(kShared + "/fixtures/xml/nfe_layout4_com_prot.xml", std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(arquivo)),
+                        std::istreambuf_iterator<char>());
+  const std::string documento = xml.substr(xml.find("<nfeProc"));
+  std::string texto;
+  for (int64_t i = 0; i < state.range(0); ++i) texto += documento + "\r\n";
+  for (auto _ : state) {
+    c.NotasFiscais().Clear();
+    c.NotasFiscais().LoadFromString(texto);
+    if (c.NotasFiscais().Count() != state.range(0)) state.SkipWithError("documentos perdidos");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CarregarLote)->ArgName("documentos")->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // One RSA-2048 PKCS#1 v1.5 signature over a SHA-1 digest.
 void BM_AssinaturaRSA2048(benchmark::State& state) {

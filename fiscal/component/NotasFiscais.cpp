@@ -1,5 +1,7 @@
 #include "fiscal/component/NotasFiscais.h"
 
+#include <string_view>
+
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/UtilArquivos.h"
@@ -11,10 +13,32 @@ namespace balcao {
 
 namespace {
 
-// The end of the first `marca` in `texto` (just past it), or npos.
-size_t FimDe(const std::string& texto, const std::string& marca) {
-  const size_t p = texto.find(marca);
-  return p == std::string::npos ? p : p + marca.size();
+// A closing tag looked up while walking a text forwards. The last place
+// found is kept, so the text is scanned again only once the walk has gone
+// past it: reading many documents of one text stays linear in its size.
+class MarcaAdiante {
+ public:
+  MarcaAdiante(const std::string& texto, std::string_view marca) : FTexto(texto), FMarca(marca) {}
+
+  // The end (just past it) of the first tag at or after `de`, or npos.
+  size_t FimApos(size_t de) {
+    if (!FProcurada || (FPos != std::string::npos && FPos < de)) {
+      FPos = FTexto.find(FMarca, de);
+      FProcurada = true;
+    }
+    return FPos == std::string::npos ? FPos : FPos + FMarca.size();
+  }
+
+ private:
+  const std::string& FTexto;
+  std::string_view FMarca;
+  size_t FPos = std::string::npos;
+  bool FProcurada = false;
+};
+
+size_t PularBrancos(const std::string& texto, size_t de) {
+  while (de < texto.size() && static_cast<unsigned char>(texto[de]) <= ' ') ++de;
+  return de;
 }
 
 ImpressoraDANFE& Impressora(TComponenteNFe& componente) {
@@ -94,23 +118,29 @@ bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
 }
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
-  std::string resto = XmlEhUTF8(AXMLString) ? RemoverDeclaracaoXML(AXMLString) : AXMLString;
+  const std::string texto = XmlEhUTF8(AXMLString) ? RemoverDeclaracaoXML(AXMLString) : AXMLString;
+  MarcaAdiante nfe(texto, "</NFe>");
+  MarcaAdiante proc(texto, "</nfeProc>");
+  MarcaAdiante procAntigo(texto, "</procNFe>");
 
-  while (resto.find("</NFe>") != std::string::npos) {
+  size_t inicio = PularBrancos(texto, 0);
+  for (;;) {
+    const size_t fimNFe = nfe.FimApos(inicio);
+    if (fimNFe == std::string::npos) break;
     // A wrapper's end closes this piece only when no other NFe ends before
     // it: a bare NFe followed by an nfeProc is two documents, and the
     // second one's protocol must not be read into the first.
-    const size_t fimNFe = FimDe(resto, "</NFe>");
-    const size_t proximaNFe = resto.find("</NFe>", fimNFe);
-    size_t fim = FimDe(resto, "</nfeProc>");
-    if (fim == std::string::npos) fim = FimDe(resto, "</procNFe>");
-    if (fim == std::string::npos || fim > proximaNFe) fim = fimNFe;
-    const std::string parte = resto.substr(0, fim);
-    resto = Trim(resto.substr(fim));
+    const size_t proximaNFe = nfe.FimApos(fimNFe);
+    size_t fim = proc.FimApos(inicio);
+    if (fim == std::string::npos) fim = procAntigo.FimApos(inicio);
+    if (fim == std::string::npos || (proximaNFe != std::string::npos && fim > proximaNFe)) {
+      fim = fimNFe;
+    }
 
     NotaFiscal& nota = Add();
-    nota.LerXML(parte);
+    nota.LerXML(texto.substr(inicio, fim - inicio));
     if (AGerarNFe) nota.GerarXML();
+    inicio = PularBrancos(texto, fim);
   }
   return Count() > 0;
 }

@@ -6,11 +6,14 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 
 #include "fiscal/model/DFeException.h"
@@ -18,6 +21,16 @@
 #include "fiscal/security/OpenSSLUtil.h"
 
 namespace balcao {
+
+struct TRaizesExtras {
+  TRaizesExtras() = default;
+  TRaizesExtras(const TRaizesExtras&) = delete;
+  TRaizesExtras& operator=(const TRaizesExtras&) = delete;
+  ~TRaizesExtras() {
+    for (X509* x : certificados) X509_free(x);
+  }
+  std::vector<X509*> certificados;
+};
 
 namespace {
 
@@ -86,6 +99,77 @@ std::string HostDaURL(const std::string& url) {
   return host;
 }
 
+// What tells one state of a roots folder from another.
+struct ArquivoDaPasta {
+  std::filesystem::path caminho;
+  std::filesystem::file_time_type modificado;
+  std::uintmax_t tamanho = 0;
+  bool operator==(const ArquivoDaPasta&) const = default;
+};
+
+struct EntradaDeRaizes {
+  std::vector<ArquivoDaPasta> arquivos;
+  std::shared_ptr<const TRaizesExtras> raizes;
+};
+
+std::mutex& TravaCacheDeRaizes() {
+  static std::mutex trava;
+  return trava;
+}
+
+std::map<std::string, EntradaDeRaizes>& CacheDeRaizes() {
+  static std::map<std::string, EntradaDeRaizes> cache;
+  return cache;
+}
+
+std::atomic<int>& LeiturasDaPasta() {
+  static std::atomic<int> leituras{0};
+  return leituras;
+}
+
+// The regular files of the folder, in name order (the listing order of the
+// file system is not stable). A missing folder has none.
+std::vector<ArquivoDaPasta> ListarPasta(const std::string& pasta) {
+  std::vector<ArquivoDaPasta> arquivos;
+  std::error_code ec;
+  for (const auto& entrada : std::filesystem::directory_iterator(pasta, ec)) {
+    if (!entrada.is_regular_file(ec)) continue;
+    ArquivoDaPasta a;
+    a.caminho = entrada.path();
+    a.modificado = entrada.last_write_time(ec);
+    a.tamanho = entrada.file_size(ec);
+    arquivos.push_back(std::move(a));
+  }
+  std::sort(arquivos.begin(), arquivos.end(),
+            [](const ArquivoDaPasta& a, const ArquivoDaPasta& b) { return a.caminho < b.caminho; });
+  return arquivos;
+}
+
+// PEM files may hold several certificates; any other file is tried as DER.
+std::shared_ptr<const TRaizesExtras> LerRaizes(const std::vector<ArquivoDaPasta>& arquivos) {
+  auto raizes = std::make_shared<TRaizesExtras>();
+  for (const ArquivoDaPasta& arquivo : arquivos) {
+    std::ifstream in(arquivo.caminho, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) continue;
+    BIO* bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
+    bool algum = false;
+    while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      raizes->certificados.push_back(x);
+      algum = true;
+    }
+    BIO_free(bio);
+    if (!algum) {
+      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+      if (X509* x = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))) {
+        raizes->certificados.push_back(x);
+      }
+    }
+    ERR_clear_error();
+  }
+  return raizes;
+}
+
 }  // namespace
 
 TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLHttpClass(ADFeSSL) {
@@ -99,7 +183,6 @@ TDFeHttpOpenSSL::~TDFeHttpOpenSSL() {
   if (FCabecalhos) curl_slist_free_all(FCabecalhos);
   curl_multi_cleanup(FMulti);
   curl_easy_cleanup(FCurl);
-  LiberarRaizesExtras();
 }
 
 int TDFeHttpOpenSSL::GetHTTPResultCode() {
@@ -125,7 +208,7 @@ std::size_t TDFeHttpOpenSSL::AoReceber(char* dados, std::size_t tamanho, std::si
 CURLcode TDFeHttpOpenSSL::AoPrepararTLS(CURL*, void* sslCtx, void* proprio) {
   auto* self = static_cast<TDFeHttpOpenSSL*>(proprio);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-  for (X509* raiz : self->FRaizesExtras) {
+  for (X509* raiz : self->FRaizesExtras->certificados) {
     // A root already in the system store is refused as a duplicate; fine.
     X509_STORE_add_cert(store, raiz);
   }
@@ -133,36 +216,28 @@ CURLcode TDFeHttpOpenSSL::AoPrepararTLS(CURL*, void* sslCtx, void* proprio) {
   return CURLE_OK;
 }
 
-void TDFeHttpOpenSSL::LiberarRaizesExtras() {
-  for (X509* x : FRaizesExtras) X509_free(x);
-  FRaizesExtras.clear();
+int TDFeHttpOpenSSL::LeiturasDeRaizesExtras() {
+  return LeiturasDaPasta().load();
 }
 
 void TDFeHttpOpenSSL::CarregarRaizesExtras(const std::string& pasta) {
-  LiberarRaizesExtras();
+  FRaizesExtras.reset();
   if (pasta.empty()) return;
-  std::error_code ec;
-  for (const auto& entrada : std::filesystem::directory_iterator(pasta, ec)) {
-    if (!entrada.is_regular_file(ec)) continue;
-    std::ifstream in(entrada.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) continue;
-    // PEM files may hold several certificates; otherwise try DER.
-    BIO* bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
-    bool algum = false;
-    while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-      FRaizesExtras.push_back(x);
-      algum = true;
-    }
-    BIO_free(bio);
-    if (!algum) {
-      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-      if (X509* x = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))) {
-        FRaizesExtras.push_back(x);
-      }
-    }
-    ERR_clear_error();
+  std::vector<ArquivoDaPasta> arquivos = ListarPasta(pasta);
+  std::lock_guard<std::mutex> trava(TravaCacheDeRaizes());
+  auto& cache = CacheDeRaizes();
+  auto it = cache.find(pasta);
+  if (it != cache.end() && it->second.arquivos == arquivos) {
+    FRaizesExtras = it->second.raizes;
+    return;
   }
+  auto raizes = LerRaizes(arquivos);
+  ++LeiturasDaPasta();
+  // Only a few folders are ever configured; forget them all rather than
+  // grow without end when the setting keeps changing.
+  if (it == cache.end() && cache.size() >= 16) cache.clear();
+  cache[pasta] = EntradaDeRaizes{std::move(arquivos), raizes};
+  FRaizesExtras = std::move(raizes);
 }
 
 void TDFeHttpOpenSSL::ConfigurarHTTP(const std::string& AURL, const std::string& ASoapAction,
@@ -214,7 +289,7 @@ void TDFeHttpOpenSSL::ConfigurarHTTP(const std::string& AURL, const std::string&
   // A cached store would keep extra roots of an earlier setting.
   curl_easy_setopt(FCurl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
   CarregarRaizesExtras(FpDFeSSL.PastaCertificadosRaiz);
-  if (!FRaizesExtras.empty()) {
+  if (FRaizesExtras && !FRaizesExtras->certificados.empty()) {
     curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_FUNCTION, &TDFeHttpOpenSSL::AoPrepararTLS);
     curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_DATA, this);
   }

@@ -9,12 +9,17 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fiscal/security/DFeSSLClasses.h"
 
 namespace balcao {
+
+// The parsed certificates of a folder of extra roots, shared by the sends
+// that use that folder while its content stays the same.
+struct TRaizesExtras;
 
 class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
  public:
@@ -33,10 +38,14 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   // before the send has started ends that send as soon as it starts.
   void Abortar() override;
 
+  // How many times this process has read and parsed a folder of extra
+  // roots; a send whose folder is unchanged (same file names, sizes and
+  // modification times) reuses the certificates parsed before.
+  static int LeiturasDeRaizesExtras();
+
  private:
   static std::size_t AoReceber(char* dados, std::size_t tamanho, std::size_t n, void* proprio);
   static CURLcode AoPrepararTLS(CURL* curl, void* sslCtx, void* proprio);
-  void LiberarRaizesExtras();
   void CarregarRaizesExtras(const std::string& pasta);
 
   CURL* FCurl = nullptr;
@@ -47,7 +56,7 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   long FHTTPResultCode = 0;
   int FInternalErrorCode = 0;
   std::atomic<bool> FAbortar{false};
-  std::vector<X509*> FRaizesExtras;
+  std::shared_ptr<const TRaizesExtras> FRaizesExtras;
 };
 
 }  // namespace balcao

@@ -134,6 +134,7 @@ void TDFeSSL::Clear() {
   UseCertificateHTTP = true;
   PastaCertificadosRaiz.clear();
   AntesDeAssinar = nullptr;
+  AoEsgotarPrazo = nullptr;
   FUltimoEnvioPorThread = false;
 }
 
@@ -415,20 +416,27 @@ std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL,
   // The deadline counts whole seconds of TimeOut.
   const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(TimeOut / 1000);
   TDFeSendThread envio(this, mime, ASoapAction, AURL, ConteudoXML, CriarHttpClass());
-  while (!envio.Concluido() && std::chrono::steady_clock::now() < prazo) {
+  // Whether the worker finished in time is decided here, once: an answer
+  // that arrives after this point is dropped together with the worker and
+  // leaves no trace in the result or in the codes.
+  bool noPrazo = envio.Concluido();
+  while (!noPrazo && std::chrono::steady_clock::now() < prazo) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    noPrazo = envio.Concluido();
   }
-  std::string resposta = envio.Resposta();
-  std::exception_ptr erro = envio.Erro();
+  if (!noPrazo && AoEsgotarPrazo) AoEsgotarPrazo(envio);
   envio.Abort();
   FUltimoEnvioPorThread = true;
+  if (!noPrazo) {
+    FThreadHTTPResultCode = 0;
+    FThreadInternalErrorCode = 0;
+    throw EDFeException("Timeout - Não foi possível obter a resposta do servidor");
+  }
   FThreadHTTPResultCode = envio.HTTPResultCode();
   FThreadInternalErrorCode = envio.InternalErrorCode();
   // A failure of the worker is reported as itself, not as a time-out.
-  if (erro) std::rethrow_exception(erro);
-  if (resposta.empty())
-    throw EDFeException("Timeout - Não foi possível obter a resposta do servidor");
-  return resposta;
+  if (std::exception_ptr erro = envio.Erro()) std::rethrow_exception(erro);
+  return envio.Resposta();
 }
 
 int TDFeSSL::HTTPResultCode() {

@@ -21,6 +21,8 @@
 
 namespace balcao {
 
+class TDFeSendThread;
+
 // Hook that may sign instead of the XML backend; it receives a copy of the
 // input in ConteudoXML and returns the signed text.
 using TDFeSSLAntesDeAssinar = std::function<std::string(
@@ -55,6 +57,10 @@ class TDFeSSL {
   // HTTPS server check, besides the system's trusted roots. Empty: none.
   std::string PastaCertificadosRaiz;
   TDFeSSLAntesDeAssinar AntesDeAssinar;
+  // Called, when set, after a send in a worker thread (TimeOutPorThread) has
+  // been given up at its deadline and before the worker is stopped; lets a
+  // test make the worker finish in that gap.
+  std::function<void(TDFeSendThread&)> AoEsgotarPrazo;
 
   // ---- backend choice ----
   TSSLCryptLib SSLCryptLib() const { return FSSLCryptLib; }

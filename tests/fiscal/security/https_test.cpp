@@ -4,11 +4,15 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "fiscal/model/DFeException.h"
+#include "fiscal/security/DFeHttpOpenSSL.h"
 #include "fiscal/security/DFeSSL.h"
+#include "fiscal/security/DFeSendThread.h"
 #include "support/Certificados.h"
 #include "support/ProxyTeste.h"
 #include "support/ServidorTLS.h"
@@ -168,6 +172,41 @@ TEST_F(HttpsTest, ServidorForaDasRaizesConfiaveis) {
   }
 }
 
+TEST_F(HttpsTest, PastaDeRaizesRelidaSoQuandoMuda) {
+  testing::PastaTemporaria raizes;
+  raizes.Gravar("leia-me.txt", "sem certificados");
+  const std::string pem = testing::ParaPEM(Certificados().raiz.cert.get());
+  struct Passo {
+    const char* nome;
+    std::function<void()> mudar;
+    bool aceita;
+    int leituras;  // reads of the folder this send causes
+  };
+  const Passo passos[] = {
+      {"primeiro envio", [] {}, false, 1},
+      {"pasta igual", [] {}, false, 0},
+      {"raiz acrescentada", [&] { raizes.Gravar("raiz.pem", pem); }, true, 1},
+      {"pasta igual com a raiz", [] {}, true, 0},
+      {"outro objeto de envio (thread)", [&] { dfe.TimeOutPorThread = true; }, true, 0},
+      {"raiz removida",
+       [&] { std::filesystem::remove(std::filesystem::path(raizes.Caminho()) / "raiz.pem"); },
+       false, 1},
+  };
+  dfe.PastaCertificadosRaiz = raizes.Caminho();
+  for (const Passo& p : passos) {
+    p.mudar();
+    ServidorTLS servidor(Config());
+    const int antes = TDFeHttpOpenSSL::LeiturasDeRaizesExtras();
+    const std::string msg = Falha(servidor);
+    EXPECT_EQ(TDFeHttpOpenSSL::LeiturasDeRaizesExtras() - antes, p.leituras) << p.nome;
+    if (p.aceita) {
+      EXPECT_EQ(msg, "(sem erro)") << p.nome;
+    } else {
+      EXPECT_NE(msg.find("Erro Interno: 60"), std::string::npos) << p.nome << ": " << msg;
+    }
+  }
+}
+
 TEST_F(HttpsTest, VersaoDeTLS) {
   struct Caso {
     TSSLType cliente;
@@ -260,6 +299,41 @@ TEST_F(HttpsTest, TimeOutPorThreadComResposta) {
   const auto inicio = Relogio::now();
   EXPECT_EQ(Falha(servidor).rfind("Erro Interno: 0\r\nErro HTTP: 500", 0), 0u);
   EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(4));
+}
+
+TEST_F(HttpsTest, TimeOutPorThreadRespostaVaziaNoPrazoNaoEhTimeout) {
+  ConfigServidor c = Config();
+  c.corpo = "";
+  ServidorTLS servidor(c);
+  dfe.TimeOutPorThread = true;
+  EXPECT_EQ(Enviar(servidor), "");
+  EXPECT_EQ(dfe.HTTPResultCode(), 200);
+}
+
+TEST_F(HttpsTest, TimeOutPorThreadRespostaDepoisDoPrazoEhSoTimeout) {
+  // The server answers only once the facade has given up; the worker then
+  // finishes before it is stopped. That answer must not show up anywhere.
+  std::promise<void> soltar;
+  std::shared_future<void> solto = soltar.get_future().share();
+  ConfigServidor c = Config();
+  c.antesDeResponder = [solto] { solto.wait_for(std::chrono::seconds(20)); };
+  ServidorTLS servidor(c);
+  dfe.TimeOutPorThread = true;
+  // The facade gives up after 1 s; the client's own limit is later.
+  dfe.TimeOut = 1950;
+  bool terminouNoIntervalo = false;
+  dfe.AoEsgotarPrazo = [&](TDFeSendThread& envio) {
+    soltar.set_value();
+    const auto limite = Relogio::now() + std::chrono::seconds(20);
+    while (!envio.Concluido() && Relogio::now() < limite) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    terminouNoIntervalo = envio.Concluido() && !envio.Erro() && !envio.Resposta().empty();
+  };
+  EXPECT_EQ(Falha(servidor), "Timeout - Não foi possível obter a resposta do servidor");
+  EXPECT_TRUE(terminouNoIntervalo);
+  EXPECT_EQ(dfe.HTTPResultCode(), 0);
+  EXPECT_EQ(dfe.InternalErrorCode(), 0);
 }
 
 TEST_F(HttpsTest, ProxyComCredenciais) {

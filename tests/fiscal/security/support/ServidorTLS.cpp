@@ -116,6 +116,7 @@ void ServidorTLS::Atender(int fd) {
   }
 
   if (FConfig.responder) {
+    if (FConfig.antesDeResponder) FConfig.antesDeResponder();
     std::string resposta = "HTTP/1.1 " + std::to_string(FConfig.status) +
                            " Status\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
                            "Content-Length: " +

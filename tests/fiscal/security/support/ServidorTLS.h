@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,9 @@ struct ConfigServidor {
   bool responder = true;  // false: read the request, never answer
   int status = 200;
   std::string corpo = "<resposta>ok</resposta>";
+  // Called on the server's thread after the request is read, before the
+  // answer is written (holds the answer back while it runs).
+  std::function<void()> antesDeResponder;
 };
 
 class ServidorTLS {
