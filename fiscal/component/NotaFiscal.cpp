@@ -9,6 +9,7 @@
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/xml/NFeR.h"
 #include "fiscal/xml/NFeW.h"
+#include "fiscal/xml/ProcNFe.h"
 
 namespace balcao {
 
@@ -179,21 +180,8 @@ void NotaFiscal::Assinar() {
 
 std::string NotaFiscal::XMLDoNFe() const {
   const std::string& xml = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
-  size_t inicio = xml.find("<NFe xmlns");
-  // Other programs write the NFe inside nfeProc without its own namespace
-  // declaration (it inherits the wrapper's); cut out alone it needs one.
-  bool semNamespace = false;
-  if (inicio == std::string::npos) {
-    inicio = xml.find("<NFe>");
-    if (inicio == std::string::npos) inicio = xml.find("<NFe ");
-    semNamespace = inicio != std::string::npos;
-  }
-  if (inicio == std::string::npos) return xml;
-  const size_t fim = xml.find("</NFe>", inicio);
-  if (fim == std::string::npos) return xml;
-  std::string nfe = xml.substr(inicio, fim + 6 - inicio);
-  if (semNamespace) nfe.insert(4, " xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-  return ObtemDeclaracaoXML(xml) + nfe;
+  const std::string nfe = ElementoNFe(xml, true);
+  return nfe.empty() ? xml : ObtemDeclaracaoXML(xml) + nfe;
 }
 
 void NotaFiscal::Validar() {

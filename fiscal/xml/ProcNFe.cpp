@@ -1,5 +1,6 @@
 #include "fiscal/xml/ProcNFe.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fiscal/model/ChaveAcesso.h"
@@ -45,24 +46,23 @@ bool ArquivoExiste(const std::string& caminho) {
   return !caminho.empty() && std::filesystem::is_regular_file(caminho, erro);
 }
 
-// The NFe element of a signed document, without any declaration or
-// wrapper around it.
-std::string ElementoNFe(const std::string& xml) {
+}  // namespace
+
+std::string ElementoNFe(const std::string& xml, bool comNamespace) {
   std::size_t ini = xml.find("<NFe xmlns");
   if (ini == std::string::npos) {
-    // An NFe taken from inside another nfeProc carries no declaration of
-    // its own.
-    ini = xml.find("<NFe>");
-    const std::size_t comAtributos = xml.find("<NFe ");
-    ini = std::min(ini, comAtributos);
+    // An NFe taken from inside nfeProc carries no declaration of its own.
+    ini = std::min(xml.find("<NFe>"), xml.find("<NFe "));
   }
   if (ini == std::string::npos) return {};
   const std::size_t fim = xml.find("</NFe>", ini);
   if (fim == std::string::npos) return {};
-  return xml.substr(ini, fim + 6 - ini);
+  std::string nfe = xml.substr(ini, fim + 6 - ini);
+  if (comNamespace && nfe.substr(0, nfe.find('>')).find("xmlns") == std::string::npos) {
+    nfe.insert(4, std::string(" xmlns=\"") + kNamespaceNFe + '"');
+  }
+  return nfe;
 }
-
-}  // namespace
 
 std::string TProcNFe::MontarProtocolo(const std::string& atributosProtNFe,
                                       const std::string& idInfProt, const std::string& UF,

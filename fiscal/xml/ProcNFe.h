@@ -12,6 +12,12 @@ namespace balcao {
 
 inline constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
+// The NFe element of a signed document, without declaration or wrapper;
+// empty when there is none. An NFe cut from inside nfeProc may have no
+// namespace declaration of its own: with comNamespace it gets the portal's,
+// so it stands as a document by itself.
+std::string ElementoNFe(const std::string& xml, bool comNamespace = false);
+
 class TProcNFe {
  public:
   // File mode: the signed NF-e and one answer holding its protocol.
