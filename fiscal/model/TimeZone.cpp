@@ -87,6 +87,11 @@ TDateTime TerceiroDomingo(int ano, int mes) {
   return dia + 14;
 }
 
+// The end of the last summer-time season Brazil had.
+TDateTime FimDoHorarioDeVerao() {
+  return EncodeDate(2019, 2, 17);
+}
+
 }  // namespace
 
 TDateTime GetInicioDoHorarioDeVerao(int ano) {
@@ -105,6 +110,10 @@ bool IsHorarioDeVerao(const std::string& UF, TDateTime dataHora) {
   bool estadoComHorario = false;
   for (const char* uf : kEstados) estadoComHorario = estadoComHorario || UF == uf;
   if (!estadoComHorario) return false;
+  // Summer time was abolished after the 2018/2019 season (Decreto 9.772/2019),
+  // which ended on 2019-02-17; earlier instants keep the old rule so stored
+  // documents keep their meaning.
+  if (dataHora > FimDoHorarioDeVerao()) return false;
   int ano, mes, dia;
   DecodeDate(dataHora, ano, mes, dia);
   if (mes >= 10) ++ano;

@@ -213,6 +213,20 @@ TEST_F(NfeGerar, XmlVaiParaASaidaPadrao) {
   EXPECT_NE(manual.out.find("<dhEmi>2018-11-05T10:30:00-05:00</dhEmi>"), std::string::npos);
 }
 
+// No summer time after the 2018/2019 season: a December emission in SP
+// is written at -03:00 and the document still passes the schema.
+TEST_F(NfeGerar, SemHorarioDeVeraoDepoisDe2019) {
+  const std::string saida = pasta_ + "/saida.xml";
+  const std::string json =
+      Trocar(kVendaNFCe, "\"dEmi\": \"2018-11-05T10:30:00\"", "\"dEmi\": \"2026-12-15T10:30:00\"");
+  auto r = RunCli({"nfe", "gerar", Documento(json), "-o", saida});
+  const std::string xml = ReadAll(saida);
+  EXPECT_NE(xml.find("<dhEmi>2026-12-15T10:30:00-03:00</dhEmi>"), std::string::npos) << xml;
+  const std::string cmd = std::string("xmllint --noout --schema '") + BALCAO_SHARED_DIR +
+                          "/schemas/nfe_v4.00.xsd' '" + saida + "' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
 TEST_F(NfeGerar, AlertasVaoParaOErroPadraoESaemComUm) {
   const std::string json =
       Trocar(kVendaNFCe, "\"xNome\": \"LOJA EXEMPLO COMERCIO LTDA\"", "\"xNome\": \"\"");

@@ -43,6 +43,14 @@ TEST_F(TimeZoneTest, IsHorarioDeVerao) {
       {"RJ", EncodeDate(2012, 2, 27), false},
       {"BA", EncodeDate(2018, 1, 10), false},
       {"AM", EncodeDate(2018, 1, 10), false},
+      // Summer time ended for good with the 2018/2019 season.
+      {"SP", EncodeDateTime(2019, 2, 16, 23, 0, 0, 0), true},
+      {"SP", EncodeDate(2019, 2, 17), true},  // the last end, at 00:00
+      {"SP", EncodeDateTime(2019, 2, 17, 0, 1, 0, 0), false},
+      {"SP", EncodeDate(2019, 11, 10), false},
+      {"RS", EncodeDate(2020, 1, 10), false},
+      {"DF", EncodeDateTime(2026, 12, 15, 10, 30, 0, 0), false},
+      {"MT", EncodeDate(2027, 2, 1), false},
   };
   for (const auto& c : casos)
     EXPECT_EQ(IsHorarioDeVerao(c.uf, c.quando), c.verao) << c.uf << " " << c.quando;
@@ -56,10 +64,21 @@ TEST_F(TimeZoneTest, GetUTCByState) {
     TDateTime quando;
     const char* offset;
   } casos[] = {
-      {"SP", janeiro, "-02:00"}, {"SP", marco, "-03:00"},   {"AM", janeiro, "-04:00"},
-      {"AM", marco, "-04:00"},   {"MT", janeiro, "-03:00"}, {"MS", marco, "-04:00"},
-      {"AC", janeiro, "-05:00"}, {"AC", marco, "-05:00"},   {"BA", janeiro, "-03:00"},
-      {"", janeiro, "-02:00"},   {"91", janeiro, "-02:00"}, {"XX", janeiro, "-03:00"},
+      {"SP", janeiro, "-02:00"},
+      {"SP", marco, "-03:00"},
+      {"AM", janeiro, "-04:00"},
+      {"AM", marco, "-04:00"},
+      {"MT", janeiro, "-03:00"},
+      {"MS", marco, "-04:00"},
+      {"AC", janeiro, "-05:00"},
+      {"AC", marco, "-05:00"},
+      {"BA", janeiro, "-03:00"},
+      {"", janeiro, "-02:00"},
+      {"91", janeiro, "-02:00"},
+      {"XX", janeiro, "-03:00"},
+      {"SP", EncodeDateTime(2026, 12, 15, 10, 30, 0, 0), "-03:00"},
+      {"MS", EncodeDate(2025, 1, 10), "-04:00"},
+      {"DF", EncodeDate(2019, 12, 1), "-03:00"},
   };
   for (const auto& c : casos) EXPECT_EQ(GetUTC(c.uf, c.quando), c.offset) << c.uf;
 }
