@@ -49,8 +49,8 @@ void Configurar(TComponenteNFe& c) {
   conf.Arquivos().SetPathSchemas(kShared + "/schemas");
 }
 
-// A sale of three items.
-void PreencherVenda(TNFe& nfe) {
+// A sale of `itens` items of 10.00 each.
+void PreencherVenda(TNFe& nfe, int itens = 3) {
   nfe.infNFe.SetVersao(4.00);
   TIde& ide = nfe.Ide;
   ide.cUF = 35;
@@ -79,7 +79,7 @@ void PreencherVenda(TNFe& nfe) {
   nfe.Emit.IE = "110042490114";
   nfe.Emit.CRT = TCRT::crtSimplesNacional;
   nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
-  for (int i = 1; i <= 3; ++i) {
+  for (int i = 1; i <= itens; ++i) {
     TDetCollectionItem& det = nfe.Det.Add();
     TProd& p = det.Prod;
     p.nItem = i;
@@ -100,12 +100,12 @@ void PreencherVenda(TNFe& nfe) {
     det.Imposto.PIS.CST = TCstPis::pis99;
     det.Imposto.COFINS.CST = TCstCofins::cof99;
   }
-  nfe.Total.ICMSTot.vProd = Currency(30);
-  nfe.Total.ICMSTot.vNF = Currency(30);
+  nfe.Total.ICMSTot.vProd = Currency(10 * itens);
+  nfe.Total.ICMSTot.vNF = Currency(10 * itens);
   nfe.Transp.modFrete = TModalidadeFrete::mfSemFrete;
   TpagCollectionItem& pag = nfe.pag.Add();
   pag.tPag = TFormaPagamento::fpDinheiro;
-  pag.vPag = Currency(30);
+  pag.vPag = Currency(10 * itens);
 }
 
 // Generate, sign (with the QR code) and validate one NFC-e; the
@@ -182,6 +182,23 @@ void BM_CarregarLote(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CarregarLote)->ArgName("documentos")->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The business-rule check of a 100-item NFC-e issued now (every rule runs;
+// the document passes them all). It should cost far less than one RSA-2048
+// signature, measured below.
+void BM_RegrasDeNegocio100Itens(benchmark::State& state) {
+  Ambiente ambiente;
+  TComponenteNFe c;
+  Configurar(c);
+  c.Configuracoes().WebServices().Ambiente = TTipoAmbiente::taHomologacao;
+  NotaFiscal& nota = c.NotasFiscais().Add();
+  PreencherVenda(nota.NFe(), 100);
+  nota.NFe().Ide.dEmi = Now();
+  nota.GerarXML();
+  if (!nota.ValidarRegrasdeNegocios()) state.SkipWithError(nota.ErroRegrasdeNegocios.c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(nota.ValidarRegrasdeNegocios());
+}
+BENCHMARK(BM_RegrasDeNegocio100Itens)->Unit(benchmark::kMicrosecond);
 
 // One RSA-2048 PKCS#1 v1.5 signature over a SHA-1 digest.
 void BM_AssinaturaRSA2048(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "cli/SenhaCli.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeJson.h"
@@ -22,7 +23,8 @@ const char* const kUsoNfeComponente =
     "     nfe validar ARQUIVO [--schemas PASTA]\n"
     "     nfe verificar ARQUIVO\n"
     "     nfe qrcode ARQUIVO\n"
-    "     nfe json ARQUIVO";
+    "     nfe json ARQUIVO\n"
+    "     nfe regras ARQUIVO [--uf UF] [--ambiente 1|2] [--tpemis N]";
 
 namespace {
 
@@ -177,6 +179,44 @@ int NfeJson(const std::vector<std::string>& argv) {
   });
 }
 
+int NfeRegras(const std::vector<std::string>& argv) {
+  const Args args = Parse(argv, {"--uf", "--ambiente", "--tpemis"});
+  const std::string arquivo = UmArquivo(args);
+  return Executar([&] {
+    TComponenteNFe c;
+    Configurar(c, "");
+    NotaFiscal& nota = Carregar(c, arquivo);
+    // A sale described in JSON is generated first, as the issuing flow does,
+    // which sets its key and numeric code; a stored XML is judged as it is.
+    if (TerminaCom(arquivo, ".json")) nota.GerarXML();
+    const TIde& ide = nota.NFe().Ide;
+    TConfiguracoesNFe& conf = c.Configuracoes();
+    // The service the document would go to: by default the one its own
+    // state, environment and emission type name.
+    const std::string UF = args.Get("--uf", CodigoParaUF(ide.cUF));
+    if (UFparaCodigo(UF) == 0)
+      throw UsageError("UF desconhecida: " + UF + "\n" + kUsoNfeComponente);
+    conf.WebServices().SetUF(UF);
+    bool ok = true;
+    conf.WebServices().Ambiente =
+        args.Has("--ambiente") ? StrToTpAmb(args.Get("--ambiente"), ok) : ide.tpAmb;
+    if (!ok) throw UsageError("ambiente inválido (1 ou 2)\n" + std::string(kUsoNfeComponente));
+    conf.Geral().FormaEmissao =
+        args.Has("--tpemis") ? StrToTpEmis(args.Get("--tpemis"), ok) : ide.tpEmis;
+    if (!ok) throw UsageError("tipo de emissão inválido\n" + std::string(kUsoNfeComponente));
+    if (nota.ValidarRegrasdeNegocios()) {
+      std::cout << "OK\n";
+      return 0;
+    }
+    // One message per line, with the line breaks of this system.
+    for (std::string linha : Split('\n', nota.ErroRegrasdeNegocios)) {
+      if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+      if (!linha.empty()) std::cout << linha << "\n";
+    }
+    return 1;
+  });
+}
+
 bool ExecutarComandoNfe(const std::string& nome, const std::vector<std::string>& argv,
                         int& codigo) {
   if (nome == "assinar")
@@ -189,6 +229,8 @@ bool ExecutarComandoNfe(const std::string& nome, const std::vector<std::string>&
     codigo = NfeQRCode(argv);
   else if (nome == "json")
     codigo = NfeJson(argv);
+  else if (nome == "regras")
+    codigo = NfeRegras(argv);
   else
     return false;
   return true;

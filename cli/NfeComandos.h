@@ -21,6 +21,10 @@ int NfeVerificar(const std::vector<std::string>& argv);
 int NfeQRCode(const std::vector<std::string>& argv);
 // nfe json FILE
 int NfeJson(const std::vector<std::string>& argv);
+// nfe regras FILE [--uf UF] [--ambiente 1|2] [--tpemis N]: the business-rule
+// check; prints "OK" (exit 0) or the failed rules' messages (exit 1). The
+// state, environment and emission form default to the document's own.
+int NfeRegras(const std::vector<std::string>& argv);
 
 // Runs one of the subcommands above by name; false when the name is not one
 // of them.

@@ -88,11 +88,11 @@ int Nfe(const std::vector<std::string>& argv) {
   throw UsageError("subcomando desconhecido: " + argv[0] + "\n" + uso);
 }
 
-[[maybe_unused]] const bool registrado =
-    Register("nfe",
-             "nfe gerar|assinar|validar|verificar|qrcode|json ...  XML da NF-e/NFC-e descrita "
-             "em JSON e operações pelo componente fiscal",
-             Nfe);
+[[maybe_unused]] const bool registrado = Register(
+    "nfe",
+    "nfe gerar|assinar|validar|verificar|qrcode|json|regras ...  XML da NF-e/NFC-e descrita "
+    "em JSON e operações pelo componente fiscal",
+    Nfe);
 
 }  // namespace
 }  // namespace balcao::cli

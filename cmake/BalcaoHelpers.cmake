@@ -78,3 +78,22 @@ function(balcao_bench src)
   target_compile_definitions(${_n} PRIVATE BALCAO_SHARED_DIR="${BALCAO_SHARED_DIR}")
   balcao_warnings(${_n})
 endfunction()
+
+# balcao_recurso(<target> <funcao> <arquivo>)
+# Compiles the bytes of a data file into the target as
+# std::string_view balcao::recursos::<funcao>(), so the program works without
+# the file beside it. Changing the file reconfigures the build.
+function(balcao_recurso target funcao arquivo)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${arquivo}")
+  file(READ "${arquivo}" _hex HEX)
+  string(LENGTH "${_hex}" _hexlen)
+  math(EXPR BALCAO_RECURSO_TAMANHO "${_hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," BALCAO_RECURSO_BYTES "${_hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)"
+         "\\1\n" BALCAO_RECURSO_BYTES "${BALCAO_RECURSO_BYTES}")
+  set(BALCAO_RECURSO_FUNCAO "${funcao}")
+  file(RELATIVE_PATH BALCAO_RECURSO_ARQUIVO "${PROJECT_SOURCE_DIR}" "${arquivo}")
+  set(_saida "${CMAKE_CURRENT_BINARY_DIR}/Recurso${funcao}.cpp")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/Recurso.cpp.in" "${_saida}" @ONLY)
+  target_sources(${target} PRIVATE "${_saida}")
+endfunction()

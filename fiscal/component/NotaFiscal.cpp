@@ -2,6 +2,7 @@
 
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
+#include "fiscal/component/RegrasNegocio.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilArquivos.h"
@@ -214,18 +215,22 @@ bool NotaFiscal::VerificarAssinatura() {
 }
 
 bool NotaFiscal::ValidarConcatChave() const {
-  const std::string chave = NumID();
-  if (chave.size() != 44) return false;
-  const TIde& ide = FNFe->Ide;
-  const std::string aamm =
-      IntToStrZero(YearOf(ide.dEmi) % 100, 2) + IntToStrZero(MonthOf(ide.dEmi), 2);
-  return chave.substr(0, 2) == IntToStrZero(ide.cUF, 2) && chave.substr(2, 4) == aamm &&
-         chave.substr(6, 14) == Poem_Zeros(OnlyNumber(FNFe->Emit.CNPJCPF), 14) &&
-         chave.substr(20, 2) == IntToStrZero(ide.modelo, 2) &&
-         chave.substr(22, 3) == IntToStrZero(ide.serie, 3) &&
-         chave.substr(25, 9) == IntToStrZero(ide.nNF, 9) &&
-         chave.substr(34, 1) == TpEmisToStr(ide.tpEmis) &&
-         chave.substr(35, 8) == IntToStrZero(ide.cNF < 0 ? 0 : ide.cNF, 8);
+  return balcao::ValidarConcatChave(*FNFe);
+}
+
+bool NotaFiscal::ValidarRegrasdeNegocios() {
+  const TConfiguracoesNFe& conf = FColecao.Configuracoes();
+  TParametrosRegrasNegocio parametros;
+  parametros.UFCodigo = conf.WebServices().UFCodigo();
+  parametros.Ambiente = conf.WebServices().Ambiente;
+  parametros.FormaEmissao = conf.Geral().FormaEmissao;
+  const TDateTime agora = Now() + kFolgaRegrasNegocioSegundos / 86400.0;
+  const std::string erros = ListaErrosRegrasdeNegocios(*FNFe, parametros, agora);
+  ErroRegrasdeNegocios.clear();
+  if (erros.empty()) return true;
+  ErroRegrasdeNegocios =
+      "Erro(s) nas Regras de negócios da nota: " + std::to_string(FNFe->Ide.nNF) + "\r\n" + erros;
+  return false;
 }
 
 bool NotaFiscal::LerXML(const std::string& AXML) {

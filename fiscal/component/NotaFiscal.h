@@ -56,6 +56,14 @@ class NotaFiscal {
   bool VerificarAssinatura();
   // The access key in infNFe.ID agrees with the document's fields.
   bool ValidarConcatChave() const;
+  // Checks the document against the authority's rejection rules that need
+  // no round trip (see RegrasNegocio.h), with the configuration's state,
+  // environment and emission form, at the current time plus five minutes.
+  // True when every rule passed; otherwise ErroRegrasdeNegocios holds
+  // "Erro(s) nas Regras de negócios da nota: <nNF>", CR LF and one message
+  // per line. Reads the document only: generate it first (GerarXML), so
+  // that infNFe.ID and cNF are set.
+  bool ValidarRegrasdeNegocios();
   bool LerXML(const std::string& AXML);
 
   bool GravarXML(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");

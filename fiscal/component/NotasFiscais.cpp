@@ -98,6 +98,18 @@ bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
   return todas;
 }
 
+bool TNotasFiscais::ValidarRegrasdeNegocios(std::string& Erros) {
+  Erros.clear();
+  bool todas = true;
+  for (auto& item : FItems) {
+    if (!item->ValidarRegrasdeNegocios()) {
+      Erros += item->ErroRegrasdeNegocios + "\r\n";
+      todas = false;
+    }
+  }
+  return todas;
+}
+
 bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
   TLeitor leitor;
   if (!leitor.CarregarArquivo(CaminhoArquivo)) {

@@ -41,6 +41,10 @@ class TNotasFiscais {
   // Raises at the first invalid document.
   void Validar();
   bool VerificarAssinatura(std::string& Erros);
+  // Every document's business-rule check, in order; Erros receives the
+  // ErroRegrasdeNegocios of each failing one followed by CR LF. True when
+  // all pass (also when the set is empty).
+  bool ValidarRegrasdeNegocios(std::string& Erros);
 
   // Each adds the documents found; true when the set is not empty afterwards.
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);

@@ -25,11 +25,11 @@ int Modulo11DaChave(const std::string& digitos) {
   return r <= 1 ? 0 : 11 - r;
 }
 
-std::int64_t SortearCodigoNumerico() {
+std::int64_t SortearCodigoNumerico(std::int64_t nNF) {
   thread_local std::mt19937 gerador{std::random_device{}()};
   std::uniform_int_distribution<std::int64_t> distribuicao(0, 99999998);
   std::int64_t codigo = 0;
-  while (codigo == 0) codigo = distribuicao(gerador);
+  while (CodigoNumericoInvalido(codigo, nNF)) codigo = distribuicao(gerador);
   return codigo;
 }
 
@@ -39,7 +39,7 @@ std::string GerarChaveAcesso(int cUF, const std::string& CNPJ, int serie, int mo
                              std::int64_t cNF, int tpEmis, std::int64_t nNF, TDateTime dEmi) {
   if (cNF < -2) throw EDFeException("Código Numérico inválido, Chave não Gerada");
   if (cNF == 0 || cNF == -1)
-    cNF = SortearCodigoNumerico();
+    cNF = SortearCodigoNumerico(nNF);
   else if (cNF == -2)
     cNF = 0;
 
@@ -67,6 +67,19 @@ bool GerarDigito(int& digito, const std::string& chave) {
   const int r = soma % 11;
   digito = r <= 1 ? 0 : 11 - r;
   return true;
+}
+
+bool CodigoNumericoInvalido(std::int64_t cNF, std::int64_t nNF) {
+  if (cNF == nNF) return true;
+  if (cNF < 0 || cNF > 99999999) return false;
+  const std::string d = IntToStrZero(cNF, 8);
+  bool repetido = true;
+  bool crescente = true;
+  for (size_t i = 1; i < d.size(); ++i) {
+    repetido = repetido && d[i] == d[i - 1];
+    crescente = crescente && d[i] - '0' == (d[i - 1] - '0' + 1) % 10;
+  }
+  return repetido || crescente;
 }
 
 bool ValidarChave(const std::string& chave) {

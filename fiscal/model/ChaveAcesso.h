@@ -9,13 +9,18 @@
 namespace balcao {
 
 // Builds the key. tpEmis is the emission-type code (1 to 9). cNF 0 or -1
-// draws a random numeric code, -2 means the code 0, below -2 throws
-// EDFeException. Parts longer than their width keep their leftmost digits.
+// draws a random numeric code (never one CodigoNumericoInvalido refuses), -2 means the code 0,
+// below -2 throws EDFeException. Parts longer than their width keep their leftmost digits.
 std::string GerarChaveAcesso(int cUF, const std::string& CNPJ, int serie, int modelo,
                              std::int64_t cNF, int tpEmis, std::int64_t nNF, TDateTime dEmi);
 // Check digit of a 43-digit text (non-digits removed first).
 bool GerarDigito(int& digito, const std::string& chave);
 bool ValidarChave(const std::string& chave);
+// True for a numeric code cNF the authority refuses: equal to the document
+// number nNF, or one of its trivial codes, which are the eight-digit texts
+// of one repeated digit (00000000 ... 99999999) and of eight digits rising
+// by one with 0 after 9 (12345678, 23456789, 34567890, ..., 01234567).
+bool CodigoNumericoInvalido(std::int64_t cNF, std::int64_t nNF);
 
 int ExtrairUFChaveAcesso(const std::string& chave);
 std::string ExtrairModeloChaveAcesso(const std::string& chave);

@@ -1,7 +1,9 @@
 #include "fiscal/model/DFeUtil.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <string_view>
 
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/CodePage.h"
@@ -10,25 +12,28 @@
 #include "validators/Validador.h"
 
 namespace balcao {
+
+namespace recursos {
+std::string_view Paises();  // generated from data/paises.csv
+}  // namespace recursos
+
 namespace {
 
-// Country codes of the layout's country table (central bank list).
-constexpr int kPaises[] = {
-    132,  175,  230,  310,  370,  400,  418,  434,  477,  531,  590,  639,  647,  655,  698,  728,
-    736,  779,  809,  817,  833,  850,  876,  884,  906,  930,  973,  981,  1015, 1058, 1082, 1112,
-    1155, 1198, 1279, 1376, 1414, 1457, 1490, 1504, 1511, 1546, 1589, 1600, 1619, 1635, 1651, 1694,
-    1732, 1775, 1830, 1872, 1902, 1937, 1953, 1961, 1988, 1996, 2291, 2321, 2356, 2399, 2402, 2437,
-    2445, 2453, 2461, 2470, 2496, 2518, 2534, 2550, 2593, 2674, 2712, 2755, 2810, 2852, 2895, 2917,
-    2933, 2976, 3018, 3050, 3093, 3131, 3174, 3255, 3298, 3310, 3344, 3379, 3417, 3450, 3514, 3557,
-    3573, 3595, 3611, 3654, 3697, 3727, 3751, 3794, 3832, 3867, 3913, 3930, 3999, 4030, 4111, 4200,
-    4260, 4278, 4316, 4340, 4383, 4405, 4421, 4456, 4472, 4499, 4502, 4525, 4553, 4588, 4618, 4642,
-    4677, 4723, 4740, 4766, 4774, 4855, 4880, 4936, 4944, 4952, 4979, 4985, 5010, 5053, 5070, 5088,
-    5118, 5177, 5215, 5258, 5282, 5312, 5355, 5380, 5428, 5452, 5487, 5517, 5568, 5738, 5754, 5762,
-    5780, 5800, 5860, 5894, 5932, 5991, 6033, 6076, 6114, 6238, 6254, 6289, 6408, 6475, 6602, 6653,
-    6700, 6750, 6769, 6777, 6858, 6874, 6904, 6912, 6955, 6971, 7005, 7056, 7102, 7153, 7200, 7285,
-    7315, 7358, 7370, 7412, 7447, 7480, 7501, 7544, 7560, 7595, 7641, 7676, 7706, 7722, 7765, 7803,
-    7820, 7838, 7889, 7919, 7951, 8001, 8052, 8109, 8150, 8206, 8230, 8249, 8273, 8281, 8311, 8338,
-    8451, 8478, 8486, 8508, 8583, 8630, 8664, 8702, 8737, 8885, 8907};
+// The codes of the layout's country table (data/paises.csv, compiled in):
+// "codigo;nome" lines after a header; "#" starts a comment line.
+const std::array<bool, 10000>& PaisesDoLeiaute() {
+  static const std::array<bool, 10000> paises = [] {
+    std::array<bool, 10000> lista{};
+    for (const std::string& linha : Split('\n', std::string(recursos::Paises()))) {
+      const size_t separador = linha.find(';');
+      if (separador == 0 || separador > 4) continue;  // header, comments, empty lines
+      const std::string codigo = linha.substr(0, separador);
+      if (StrIsNumber(codigo)) lista[static_cast<size_t>(std::stoi(codigo))] = true;
+    }
+    return lista;
+  }();
+  return paises;
+}
 
 // Items of the service list (item number without its point: 1.01 is 101).
 bool ItemDaListaDeServicos(int codigo) {
@@ -57,8 +62,7 @@ bool ValidarAAMM(const std::string& aamm) {
 int ValidarCodigoPais(int cPais) {
   const std::string codigo = DFeUtil::IntToStrZero(cPais, 4);
   if (!StrIsNumber(codigo)) return -1;
-  if (std::find(std::begin(kPaises), std::end(kPaises), std::stoi(codigo)) != std::end(kPaises))
-    return 1;
+  if (PaisesDoLeiaute()[static_cast<size_t>(std::stoi(codigo))]) return 1;
   const int soma = (codigo[0] - '0') * 4 + (codigo[1] - '0') * 3 + (codigo[2] - '0') * 2;
   const int r = soma % 11;
   const int quarto = codigo[3] - '0';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -185,6 +186,43 @@ TEST_F(NfeComponenteCliTest, OpcoesDeSenhaECSCErradasSaoErroDeUso) {
     EXPECT_NE(r.err.find(caso.mensagem), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--csc-env VARIAVEL"), std::string::npos) << r.err;
   }
+}
+
+// The business-rule check: the sale issued now passes; the same sale dated
+// 2024 is late for an NFC-e (704), and a wrong emitter IE adds 209.
+TEST_F(NfeComponenteCliTest, RegrasDeNegocioImprimemAsMensagensESaemCom1) {
+  const CliResult atrasada = RunCli({"nfe", "regras", json});
+  EXPECT_EQ(atrasada.exitCode, 1) << atrasada.err;
+  EXPECT_EQ(atrasada.out,
+            "Erro(s) nas Regras de negócios da nota: 7\n"
+            "704-Rejeição: NFC-e com Data-Hora de emissão atrasada\n");
+
+  char agora[32];
+  const std::time_t t = std::time(nullptr);
+  std::strftime(agora, sizeof agora, "%Y-%m-%dT%H:%M:%S", std::localtime(&t));
+  std::string venda = kVenda;
+  venda.replace(venda.find("2024-03-15T10:30:00"), 19, agora);
+  std::ofstream(json) << venda;
+  const CliResult ok = RunCli({"nfe", "regras", json});
+  EXPECT_EQ(ok.exitCode, 0) << ok.out << ok.err;
+  EXPECT_EQ(ok.out, "OK\n");
+  // Sent to another state's service.
+  const CliResult pr = RunCli({"nfe", "regras", json, "--uf", "PR"});
+  EXPECT_EQ(pr.exitCode, 1);
+  EXPECT_NE(pr.out.find("226-Rejeição: Código da UF do Emitente diverge da UF autorizadora"),
+            std::string::npos)
+      << pr.out;
+
+  venda.replace(venda.find("110042490114"), 12, "110042490115");
+  std::ofstream(json) << venda;
+  const CliResult ie = RunCli({"nfe", "regras", json});
+  EXPECT_EQ(ie.exitCode, 1);
+  EXPECT_EQ(ie.out,
+            "Erro(s) nas Regras de negócios da nota: 7\n"
+            "209-Rejeição: IE do emitente inválida \n");
+
+  EXPECT_EQ(RunCli({"nfe", "regras", json, "--uf", "ZZ"}).exitCode, 2);
+  EXPECT_EQ(RunCli({"nfe", "regras"}).exitCode, 2);
 }
 
 }  // namespace

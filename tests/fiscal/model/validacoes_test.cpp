@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 #include "fiscal/model/DFeUtil.h"
 
@@ -17,9 +19,10 @@ TEST(ValidarAAMM, Cases) {
 }
 
 TEST(ValidarCodigoPais, ListCheckDigitAndInvalid) {
-  EXPECT_EQ(ValidarCodigoPais(1058), 1);  // Brazil
-  EXPECT_EQ(ValidarCodigoPais(639), 1);   // Argentina, written without its leading zero
-  EXPECT_EQ(ValidarCodigoPais(1504), 1);  // listed although its check digit differs
+  EXPECT_EQ(ValidarCodigoPais(1058), 1);   // Brazil
+  EXPECT_EQ(ValidarCodigoPais(639), 1);    // Argentina, written without its leading zero
+  EXPECT_EQ(ValidarCodigoPais(3595), 1);   // listed although its check digit differs
+  EXPECT_EQ(ValidarCodigoPais(1504), -1);  // left the table in 2018; its digit differs
   // 1-2-3: 4+6+6 = 16, r = 5, digit 6; not in the table.
   EXPECT_EQ(ValidarCodigoPais(1236), 0);
   EXPECT_EQ(ValidarCodigoPais(1237), -1);
@@ -77,10 +80,27 @@ TEST(ValidarNumerosEISUF, Cases) {
 TEST(ValidarCodigoPais, ListedCodesThatBreakTheCheckDigit) {
   // These are in the table although their fourth digit is not the check
   // digit; only the list keeps them valid.
-  for (int cPais : {1504, 3595, 4525, 4985, 5780, 7370})
+  for (int cPais : {153, 420, 3595, 4985, 5780, 7370, 7600})
     EXPECT_EQ(ValidarCodigoPais(cPais), 1) << cPais;
   // The same first three digits with another fourth digit are invalid.
   for (int cPais : {1505, 3596, 7371}) EXPECT_EQ(ValidarCodigoPais(cPais), -1) << cPais;
+}
+
+TEST(ValidarCodigoPais, EveryCodeOfTheLayoutTable) {
+  std::ifstream tabela(std::string(BALCAO_SHARED_DIR) + "/reference/paises/paises_cpais.csv");
+  ASSERT_TRUE(tabela) << "tabela de países não encontrada";
+  std::string linha;
+  std::getline(tabela, linha);  // header
+  int codigos = 0;
+  while (std::getline(tabela, linha)) {
+    if (linha.empty()) continue;
+    EXPECT_EQ(ValidarCodigoPais(std::stoi(linha.substr(0, linha.find(';')))), 1) << linha;
+    ++codigos;
+  }
+  EXPECT_EQ(codigos, 249);
+  // A code that ended in 2018 is no longer listed (0477, Netherlands
+  // Antilles); only its check digit still matches.
+  EXPECT_EQ(ValidarCodigoPais(477), 0);
 }
 
 TEST(TextoDFe, PaddingNumbersAndLists) {
