@@ -111,6 +111,17 @@ TDateTime InicioTabelaNCM() {
   return inicio;
 }
 
+// The pick-up or delivery place: abroad ("EX") its municipality is 9999999;
+// in Brazil a named municipality has a valid code of the place's state.
+void RegrasDoLocal(const TLocalCampos& local, const char* exterior, const char* digito,
+                   const char* UF, ListaErros& erros) {
+  erros.Se(local.UF == "EX" && local.cMun != 9999999, exterior);
+  erros.Se(local.UF != "EX" && !Vazio(local.xMun) && !ValidarMunicipio(local.cMun), digito);
+  erros.Se(!Vazio(local.UF) && local.UF != "EX" && local.cMun > 0 &&
+               DoisPrimeiros(local.cMun) != UFparaCodigo(local.UF),
+           UF);
+}
+
 // Rules for every document: header, emitter, pick-up and delivery places,
 // carrier.
 void RegrasDoDocumento(const TNFe& nfe, const TParametrosRegrasNegocio& p, TDateTime agora,
@@ -162,7 +173,7 @@ void RegrasDoDocumento(const TNFe& nfe, const TParametrosRegrasNegocio& p, TDate
            "emissão normal");
   erros.Se(Um(ide.tpEmis, {TTipoEmissao::teContingencia, TTipoEmissao::teDPEC, TTipoEmissao::teFSDA,
                            TTipoEmissao::teOffLine}) &&
-               Vazio(ide.xJust),
+               (Vazio(ide.xJust) || ide.dhCont == 0),
            "557-A Justificativa de entrada em contingência deve ser informada");
   erros.Se(ide.dhCont > agora,
            "558-Rejeição: Data de entrada em contingência posterior a data de recebimento");
@@ -184,25 +195,20 @@ void RegrasDoDocumento(const TNFe& nfe, const TParametrosRegrasNegocio& p, TDate
   erros.Se(digitosDest > 0 && digitosDest < 12 && !DFeUtil::ValidarCPF(nfe.Dest.CNPJCPF),
            "237-Rejeição: CPF do destinatário inválido");
 
-  const TLocalCampos& retirada = nfe.Retirada;
-  erros.Se(retirada.UF == "EX" && retirada.cMun != 9999999,
-           "513-Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF "
-           "retirada = \"EX\"");
-  erros.Se(retirada.UF != "EX" && !Vazio(retirada.xMun) && !ValidarMunicipio(retirada.cMun),
-           "276-Rejeição: Código Município do Local de Retirada: dígito inválido");
-  erros.Se(!Vazio(retirada.UF) && retirada.UF != "EX" && retirada.cMun > 0 &&
-               DoisPrimeiros(retirada.cMun) != UFparaCodigo(retirada.UF),
-           "277-Rejeição: Código Município do Local de Retirada: difere da UF do Local de "
-           "Retirada");
-  const TLocalCampos& entrega = nfe.Entrega;
-  erros.Se(entrega.UF == "EX" && entrega.cMun != 9999999,
-           "515-Rejeição: Código Município do Local de Entrega deve ser 9999999 para UF "
-           "entrega = \"EX\"");
-  erros.Se(entrega.UF != "EX" && !Vazio(entrega.xMun) && !ValidarMunicipio(entrega.cMun),
-           "278-Rejeição: Código Município do Local de Entrega: dígito inválido");
-  erros.Se(!Vazio(entrega.UF) && entrega.UF != "EX" && entrega.cMun > 0 &&
-               DoisPrimeiros(entrega.cMun) != UFparaCodigo(entrega.UF),
-           "279-Rejeição: Código Município do Local de Entrega: difere da UF do Local de Entrega");
+  RegrasDoLocal(nfe.Retirada,
+                "513-Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF "
+                "retirada = \"EX\"",
+                "276-Rejeição: Código Município do Local de Retirada: dígito inválido",
+                "277-Rejeição: Código Município do Local de Retirada: difere da UF do Local de "
+                "Retirada",
+                erros);
+  RegrasDoLocal(nfe.Entrega,
+                "515-Rejeição: Código Município do Local de Entrega deve ser 9999999 para UF "
+                "entrega = \"EX\"",
+                "278-Rejeição: Código Município do Local de Entrega: dígito inválido",
+                "279-Rejeição: Código Município do Local de Entrega: difere da UF do Local de "
+                "Entrega",
+                erros);
 
   const TTransporta& transporta = nfe.Transp.Transporta;
   if (!EmBranco(transporta.CNPJCPF)) {

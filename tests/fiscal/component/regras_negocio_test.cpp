@@ -336,6 +336,11 @@ const std::vector<Caso> kCasos = {
      [](TNFe& n, auto&) { n.Ide.xJust = "SEM MOTIVO PARA CONTINGENCIA"; }},
     {{"557"}, Base::NFCe, "security form without justification",
      [](TNFe& n, auto&) { n.Ide.tpEmis = TTipoEmissao::teContingencia; }},
+    {{"557"}, Base::NFCe, "security form without the time it began",
+     [](TNFe& n, auto&) {
+       Contingencia(n, TTipoEmissao::teContingencia);
+       n.Ide.dhCont = 0;
+     }},
     {{"557"}, Base::NFCe, "EPEC without justification",
      [](TNFe& n, auto&) { n.Ide.tpEmis = TTipoEmissao::teDPEC; }},
     {{"558"}, Base::NFCe, "contingency entered in the future",
