@@ -139,10 +139,13 @@ void RegrasDoDocumento(const TNFe& nfe, const TParametrosRegrasNegocio& p, TDate
            "226-Rejeição: Código da UF do Emitente diverge da UF autorizadora");
   erros.Se(CodigoNumericoInvalido(ide.cNF, ide.nNF),
            "897-Rejeição: Código numérico em formato inválido.");
+  // Series: a CNPJ issues in 0-909; the taxpayer's own documents use 0-889
+  // or 920-969 and the tax office's (avulsa) 890-919.
   erros.Se(TamanhoDosDigitos(emit.CNPJCPF) > 11 && ide.serie > 909,
            "503-Rejeição: Série utilizada fora da faixa permitida no SCAN (900-999)");
   erros.Se(ide.dEmi > agora,
            "703-Rejeição: Data-Hora de Emissão posterior ao horário de recebimento");
+  // An NFC-e's delay is judged by 704 (a late off-line NFC-e is authorised).
   erros.Se(ide.modelo == 55 && agora - ide.dEmi > 30,
            "228-Rejeição: Data de Emissão muito atrasada");
   erros.Se(!ValidarChave(nfe.infNFe.ID),
@@ -152,6 +155,7 @@ void RegrasDoDocumento(const TNFe& nfe, const TParametrosRegrasNegocio& p, TDate
   erros.Se(DoisPrimeiros(ide.cMunFG) != cUFEmitente,
            "271-Rejeição: Código Município do Fato Gerador: difere da UF do emitente");
 
+  // The state's own service never takes SCAN or SVC documents.
   const bool formaSCANouSVC = p.FormaEmissao == TTipoEmissao::teSCAN || EmissaoSVC(p.FormaEmissao);
   erros.Se((ide.tpEmis == TTipoEmissao::teSCAN || EmissaoSVC(ide.tpEmis)) && !formaSCANouSVC,
            "570-Rejeição: Tipo de Emissão 3, 6 ou 7 só é válido nas contingências SCAN/SVC");
@@ -405,6 +409,7 @@ void RegrasDosItens(const TNFe& nfe, ListaErros& erros, Somas& s) {
     const bool servico = NCM == "00";
 
     erros.Se(!servico && NCM.size() < 8, "777-Rejeição: Obrigatória a informação do NCM completo");
+    // 00000000 is the code of what the NCM cannot classify.
     erros.Se(conferirNCM && NCM.size() == 8 && NCM != "00000000" &&
                  !NCMVigente(NCM, ide.dEmi, exportacao),
              "778-Rejeição: Informado NCM inexistente");

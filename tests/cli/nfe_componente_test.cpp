@@ -206,6 +206,11 @@ TEST_F(NfeComponenteCliTest, RegrasDeNegocioImprimemAsMensagensESaemCom1) {
   const CliResult ok = RunCli({"nfe", "regras", json});
   EXPECT_EQ(ok.exitCode, 0) << ok.out << ok.err;
   EXPECT_EQ(ok.out, "OK\n");
+  // The same sale stored as XML is judged as it is.
+  const std::string xml = (pasta / "venda.xml").string();
+  ASSERT_EQ(RunCli({"nfe", "gerar", json, "-o", xml}).exitCode, 0);
+  const CliResult okXml = RunCli({"nfe", "regras", xml});
+  EXPECT_EQ(okXml.exitCode, 0) << okXml.out << okXml.err;
   // Sent to another state's service.
   const CliResult pr = RunCli({"nfe", "regras", json, "--uf", "PR"});
   EXPECT_EQ(pr.exitCode, 1);
