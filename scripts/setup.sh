@@ -10,7 +10,7 @@ PACKAGES=(
   libxml2-dev libxml2-utils
   libxmlsec1-dev libxmlsec1-openssl xmlsec1
   libcurl4-openssl-dev zlib1g-dev libqrencode-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils xvfb xauth fonts-dejavu-core
 )

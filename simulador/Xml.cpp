@@ -1,0 +1,163 @@
+#include "simulador/Xml.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace balcao::sim {
+
+namespace {
+
+using ParserCtxt = Handle<xmlParserCtxt, xmlFreeParserCtxt>;
+using BufferXml = Handle<xmlBuffer, xmlBufferFree>;
+using ParserEsquema = Handle<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt>;
+using ValidadorEsquema = Handle<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt>;
+
+std::string Aparar(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+void GuardarPrimeiroErro(void* destino, xmlErrorPtr erro) {
+  auto* texto = static_cast<std::string*>(destino);
+  if (!texto->empty() || !erro || !erro->message) return;
+  *texto = Aparar(erro->message);
+}
+
+}  // namespace
+
+DocXml LerXml(std::string_view texto, std::string* erro) {
+  ParserCtxt ctxt(xmlNewParserCtxt());
+  if (!ctxt) throw std::bad_alloc();
+  // No network, no entity substitution: a message never reaches outside.
+  DocXml doc(xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr,
+                               nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if ((!doc || !ctxt->wellFormed) && erro) {
+    *erro = ctxt->lastError.message ? Aparar(ctxt->lastError.message) : "XML mal formado";
+  }
+  if (!ctxt->wellFormed) doc.reset();
+  if (doc && !xmlDocGetRootElement(doc.get())) doc.reset();
+  return doc;
+}
+
+DocXml CopiarParaDocumento(const xmlNode* no) {
+  DocXml doc(xmlNewDoc(BAD_CAST "1.0"));
+  xmlNode* copia = xmlDocCopyNode(const_cast<xmlNode*>(no), doc.get(), 1);
+  if (!copia) throw std::bad_alloc();
+  xmlDocSetRootElement(doc.get(), copia);
+  return doc;
+}
+
+bool NomeE(const xmlNode* no, std::string_view nome, const char* ns) {
+  if (!no || no->type != XML_ELEMENT_NODE) return false;
+  if (nome != reinterpret_cast<const char*>(no->name)) return false;
+  if (!ns) return true;
+  return no->ns && no->ns->href &&
+         std::strcmp(reinterpret_cast<const char*>(no->ns->href), ns) == 0;
+}
+
+xmlNode* Filho(const xmlNode* pai, std::string_view nome, const char* ns) {
+  if (!pai) return nullptr;
+  for (xmlNode* n = pai->children; n; n = n->next)
+    if (NomeE(n, nome, ns)) return n;
+  return nullptr;
+}
+
+std::vector<xmlNode*> Filhos(const xmlNode* pai, std::string_view nome, const char* ns) {
+  std::vector<xmlNode*> r;
+  if (!pai) return r;
+  for (xmlNode* n = pai->children; n; n = n->next)
+    if (NomeE(n, nome, ns)) r.push_back(n);
+  return r;
+}
+
+xmlNode* PrimeiroElemento(const xmlNode* pai) {
+  if (!pai) return nullptr;
+  for (xmlNode* n = pai->children; n; n = n->next)
+    if (n->type == XML_ELEMENT_NODE) return n;
+  return nullptr;
+}
+
+xmlNode* Caminho(const xmlNode* pai, std::string_view caminho) {
+  const xmlNode* atual = pai;
+  while (atual && !caminho.empty()) {
+    const auto barra = caminho.find('/');
+    atual = Filho(atual, caminho.substr(0, barra));
+    caminho = barra == std::string_view::npos ? std::string_view{} : caminho.substr(barra + 1);
+  }
+  return const_cast<xmlNode*>(atual);
+}
+
+std::string Texto(const xmlNode* no) {
+  if (!no) return {};
+  xmlChar* c = xmlNodeGetContent(no);
+  std::string r = c ? reinterpret_cast<const char*>(c) : "";
+  xmlFree(c);
+  return r;
+}
+
+std::string TextoDe(const xmlNode* pai, std::string_view caminho) {
+  return Texto(Caminho(pai, caminho));
+}
+
+std::string Atributo(const xmlNode* no, const char* nome) {
+  if (!no) return {};
+  xmlChar* v = xmlGetProp(no, BAD_CAST nome);
+  std::string r = v ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return r;
+}
+
+std::string Serializar(xmlNode* no) {
+  BufferXml buf(xmlBufferCreate());
+  xmlNodeDump(buf.get(), no->doc, no, 0, 0);
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buf.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buf.get())));
+}
+
+std::string Escapar(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (char c : texto) {
+    switch (c) {
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      default:
+        r += c;
+    }
+  }
+  return r;
+}
+
+xmlSchema* Esquemas::Esquema(const std::string& arquivo) {
+  std::lock_guard lock(FMutex);
+  auto it = FCache.find(arquivo);
+  if (it != FCache.end()) return it->second.get();
+  const std::string caminho = FPasta + "/" + arquivo;
+  ParserEsquema parser(xmlSchemaNewParserCtxt(caminho.c_str()));
+  std::string erro;
+  xmlSchemaSetParserStructuredErrors(parser.get(), GuardarPrimeiroErro, &erro);
+  EsquemaXml esquema(xmlSchemaParse(parser.get()));
+  if (!esquema) throw std::runtime_error("Esquema " + caminho + " ilegível: " + erro);
+  return FCache.emplace(arquivo, std::move(esquema)).first->second.get();
+}
+
+std::string Esquemas::Validar(xmlDoc* doc, const std::string& arquivo) {
+  ValidadorEsquema validador(xmlSchemaNewValidCtxt(Esquema(arquivo)));
+  std::string erro;
+  xmlSchemaSetValidStructuredErrors(validador.get(), GuardarPrimeiroErro, &erro);
+  const int r = xmlSchemaValidateDoc(validador.get(), doc);
+  if (r != 0 && erro.empty()) erro = "documento inválido";
+  return r == 0 ? std::string{} : erro;
+}
+
+}  // namespace balcao::sim
