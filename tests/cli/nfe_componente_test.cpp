@@ -90,6 +90,29 @@ TEST_F(NfeComponenteCliTest, AssinaValidaVerificaEMostraOQRCode) {
   EXPECT_NE(json.out.find("\"nNF\": 7"), std::string::npos) << json.out;
 }
 
+// The program validates with the schema package it ships (data/schemas),
+// copied into SCHEMAS beside it, without any folder from outside the project.
+TEST_F(NfeComponenteCliTest, ValidaComOPacoteDeSchemasQueAcompanhaOPrograma) {
+  const std::string assinado = (pasta / "assinado.xml").string();
+  ASSERT_EQ(Assinar(assinado).exitCode, 0);
+
+  const std::filesystem::path pacote =
+      std::filesystem::path(BALCAO_SOURCE_DIR) / "data/schemas/PL_009_V4";
+  const std::filesystem::path copia = std::filesystem::path(BALCAO_CLI).parent_path() / "SCHEMAS";
+  size_t arquivos = 0;
+  for (const auto& e : std::filesystem::directory_iterator(pacote)) {
+    ++arquivos;
+    EXPECT_EQ(ReadAll((copia / e.path().filename()).string()), ReadAll(e.path().string()))
+        << e.path().filename();
+  }
+  EXPECT_GT(arquivos, 100u);
+
+  unsetenv("BALCAO_HOME");  // the program folder is the executable's
+  const CliResult validar = RunCli({"nfe", "validar", assinado});
+  EXPECT_EQ(validar.exitCode, 0) << validar.err;
+  EXPECT_EQ(validar.out, "OK\n");
+}
+
 TEST_F(NfeComponenteCliTest, FalhasSaemComCodigo1EMensagem) {
   const std::string assinado = (pasta / "assinado.xml").string();
   ASSERT_EQ(Assinar(assinado).exitCode, 0);
