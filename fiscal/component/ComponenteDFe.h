@@ -22,6 +22,18 @@ class TComponenteDFe : public DonoConfiguracoes {
   // this stops the exception).
   using TGerarLog = std::function<void(const std::string& Msg, bool& Tratado)>;
   using TStatusChange = std::function<void(TComponenteDFe& Sender)>;
+  // Replaces the HTTPS send of a web-service call: receives the envelope
+  // and fills the answer and the codes. A non-zero internal code fails the
+  // call ("Erro ao Transmitir").
+  using TDFeOnTransmit =
+      std::function<void(const std::string& Dados, const std::string& URL,
+                         const std::string& SoapAction, const std::string& MimeType,
+                         std::string& Retorno, int& HttpResultCode, int& InternalErrorCode)>;
+  // Told of a failed send; may ask for the send again or mark the failure
+  // handled (the call then goes on with an empty answer).
+  using TDFeOnTransmitError = std::function<void(
+      int HttpError, int InternalError, const std::string& URL, const std::string& DadosEnviados,
+      const std::string& SoapAction, bool& Retentar, bool& Tratado)>;
 
   TComponenteDFe();
   virtual ~TComponenteDFe();
@@ -33,6 +45,8 @@ class TComponenteDFe : public DonoConfiguracoes {
 
   TStatusChange OnStatusChange;
   TGerarLog OnGerarLog;
+  TDFeOnTransmit OnTransmit;
+  TDFeOnTransmitError OnTransmitError;
   // Stored in the facade: a hook there that signs in place of the backend.
   const TDFeSSLAntesDeAssinar& OnAntesDeAssinar() const { return FSSL->AntesDeAssinar; }
   void SetOnAntesDeAssinar(TDFeSSLAntesDeAssinar hook) { FSSL->AntesDeAssinar = std::move(hook); }

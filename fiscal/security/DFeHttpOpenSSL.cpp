@@ -201,6 +201,11 @@ void TDFeHttpOpenSSL::Abortar() {
 std::size_t TDFeHttpOpenSSL::AoReceber(char* dados, std::size_t tamanho, std::size_t n,
                                        void* proprio) {
   auto* self = static_cast<TDFeHttpOpenSSL*>(proprio);
+  if (self->FResposta.size() + tamanho * n > kTamanhoMaximoResposta) {
+    // Anything but the size read ends the transfer with a write error.
+    self->FRespostaExcedeu = true;
+    return 0;
+  }
   self->FResposta.append(dados, tamanho * n);
   return tamanho * n;
 }
@@ -252,6 +257,7 @@ void TDFeHttpOpenSSL::ConfigurarHTTP(const std::string& AURL, const std::string&
   FHTTPResultCode = 0;
   FInternalErrorCode = 0;
   FErro[0] = '\0';
+  FRespostaExcedeu = false;
 
   // 3. Protocol restriction (checked before anything secret is handed over).
   long versao = CURL_SSLVERSION_DEFAULT;
@@ -385,6 +391,10 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
 
   std::string descricao =
       FErro[0] ? std::string(FErro) : (resultado != CURLE_OK ? curl_easy_strerror(resultado) : "");
+  if (FRespostaExcedeu) {
+    descricao = "Resposta do servidor maior que o limite de " +
+                std::to_string(kTamanhoMaximoResposta) + " bytes";
+  }
   char cabecalho[256];
   std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d%sErro HTTP: %d%s",
                 FInternalErrorCode, kQuebra, static_cast<int>(FHTTPResultCode), kQuebra);

@@ -23,6 +23,9 @@ struct TRaizesExtras;
 
 class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
  public:
+  // An answer body larger than this is not read: the send fails.
+  static constexpr std::size_t kTamanhoMaximoResposta = 20u * 1024u * 1024u;
+
   explicit TDFeHttpOpenSSL(TDFeSSL& ADFeSSL);
   ~TDFeHttpOpenSSL() override;
 
@@ -56,6 +59,7 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   long FHTTPResultCode = 0;
   int FInternalErrorCode = 0;
   std::atomic<bool> FAbortar{false};
+  bool FRespostaExcedeu = false;
   std::shared_ptr<const TRaizesExtras> FRaizesExtras;
 };
 

@@ -4,6 +4,7 @@
 
 #include "fiscal/model/ConversaoServicos.h"
 #include "fiscal/model/UtilNumeros.h"
+#include "fiscal/webservices/LeituraCampos.h"
 
 namespace balcao {
 
@@ -30,18 +31,9 @@ void TRetInfEvento::Assign(const TRetInfEvento& origem) {
 
 namespace {
 
-std::string Texto(TLeitor& leitor, const std::string& tag, const std::string& parada = "") {
-  return leitor.rCampo(TTipoCampo::tcStr, tag, parada).AsString();
-}
-
-std::int32_t Inteiro(TLeitor& leitor, const std::string& tag, const std::string& parada = "") {
-  return static_cast<std::int32_t>(leitor.rCampo(TTipoCampo::tcInt, tag, parada).AsInteger());
-}
-
-TTipoAmbiente Ambiente(TLeitor& leitor) {
-  bool ok = false;
-  return StrToTpAmb(Texto(leitor, "tpAmb"), ok);
-}
+using leitura::Ambiente;
+using leitura::Inteiro;
+using leitura::Texto;
 
 TTpEvento TipoEvento(TLeitor& leitor) {
   bool ok = false;
