@@ -13,6 +13,10 @@
 #include <memory>
 #include <string>
 
+// GCC 12 at -O3 reports a false -Wrestrict in std::string assignments of
+// PreencherVenda once the shared benchmark header is inlined here.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#include "bench/AssinaturaRSA.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/model/DateTime.h"
@@ -200,20 +204,6 @@ void BM_RegrasDeNegocio100Itens(benchmark::State& state) {
 }
 BENCHMARK(BM_RegrasDeNegocio100Itens)->Unit(benchmark::kMicrosecond);
 
-// One RSA-2048 PKCS#1 v1.5 signature over a SHA-1 digest.
-void BM_AssinaturaRSA2048(benchmark::State& state) {
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(EVP_RSA_gen(2048), &EVP_PKEY_free);
-  const std::string dados(1024, 'x');
-  unsigned char assinatura[512];
-  for (auto _ : state) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    size_t tamanho = sizeof(assinatura);
-    EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, chave.get());
-    EVP_DigestSign(ctx.get(), assinatura, &tamanho,
-                   reinterpret_cast<const unsigned char*>(dados.data()), dados.size());
-    benchmark::DoNotOptimize(tamanho);
-  }
-}
 BENCHMARK(BM_AssinaturaRSA2048)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "cli/Commands.h"
+#include "cli/SefazComandos.h"
 #include "cli/SenhaCli.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
@@ -24,7 +25,8 @@ const char* const kUsoNfeComponente =
     "     nfe verificar ARQUIVO\n"
     "     nfe qrcode ARQUIVO\n"
     "     nfe json ARQUIVO\n"
-    "     nfe regras ARQUIVO [--uf UF] [--ambiente 1|2] [--tpemis N]";
+    "     nfe regras ARQUIVO [--uf UF] [--ambiente 1|2] [--tpemis N]\n"
+    "     nfe enviar|consultar|cancelar ... (veja balcao-cli sefaz)";
 
 namespace {
 
@@ -81,23 +83,6 @@ std::string UmArquivo(const Args& args) {
   return args.positional[0];
 }
 
-// The CSC, like the password, may stay out of the process list: --csc-env
-// names an environment variable that holds it. Empty when neither is given.
-std::string LerCSC(const Args& args) {
-  const bool direto = args.options.count("--csc") > 0;
-  const bool ambiente = args.options.count("--csc-env") > 0;
-  if (direto && ambiente) {
-    throw UsageError(std::string("use --csc ou --csc-env, não os dois\n") + kUsoNfeComponente);
-  }
-  if (!ambiente) return args.Get("--csc");
-  const std::string nome = args.Get("--csc-env");
-  const char* valor = nome.empty() ? nullptr : std::getenv(nome.c_str());
-  if (valor == nullptr) {
-    throw UsageError("variável de ambiente não definida: " + nome + "\n" + kUsoNfeComponente);
-  }
-  return valor;
-}
-
 }  // namespace
 
 int NfeAssinar(const std::vector<std::string>& argv) {
@@ -105,7 +90,7 @@ int NfeAssinar(const std::vector<std::string>& argv) {
       Parse(argv, {"--pfx", kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id", "--csc", "--csc-env", "-o"});
   const std::string arquivo = UmArquivo(args);
   const std::string pfx = args.Require("--pfx");
-  const std::string csc = LerCSC(args);
+  const std::string csc = LerCSC(args, kUsoNfeComponente);
   const std::string senha = LerSenha(args, kUsoNfeComponente);
   return Executar([&] {
     TComponenteNFe c;
@@ -231,6 +216,12 @@ bool ExecutarComandoNfe(const std::string& nome, const std::vector<std::string>&
     codigo = NfeJson(argv);
   else if (nome == "regras")
     codigo = NfeRegras(argv);
+  else if (nome == "enviar")
+    codigo = NfeEnviar(argv);
+  else if (nome == "consultar")
+    codigo = NfeConsultar(argv);
+  else if (nome == "cancelar")
+    codigo = NfeCancelar(argv);
   else
     return false;
   return true;

@@ -69,4 +69,15 @@ std::string LerSenha(const Args& a, const std::string& uso) {
   return senha == "-" ? DaEntradaPadrao(uso) : senha;
 }
 
+std::string LerCSC(const Args& a, const std::string& uso) {
+  const bool direto = a.options.count("--csc") > 0;
+  const bool ambiente = a.options.count("--csc-env") > 0;
+  if (direto && ambiente) throw UsageError("use --csc ou --csc-env, não os dois\n" + uso);
+  if (!ambiente) return a.Get("--csc");
+  const std::string nome = a.Get("--csc-env");
+  const char* valor = nome.empty() ? nullptr : std::getenv(nome.c_str());
+  if (valor == nullptr) throw UsageError("variável de ambiente não definida: " + nome + "\n" + uso);
+  return valor;
+}
+
 }  // namespace balcao::cli

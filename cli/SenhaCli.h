@@ -24,4 +24,9 @@ bool TemSenha(const Args& a);
 // when standard input ends before a line.
 std::string LerSenha(const Args& a, const std::string& uso);
 
+// The CSC, like the password, may stay out of the process list: --csc-env
+// names an environment variable that holds it. Empty when neither --csc nor
+// --csc-env is given.
+std::string LerCSC(const Args& a, const std::string& uso);
+
 }  // namespace balcao::cli

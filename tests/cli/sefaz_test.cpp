@@ -1,0 +1,86 @@
+// balcao-cli sefaz status, nfe enviar/consultar/cancelar and inutilizar, run
+// as a user would: wrong usage is exit 2 before anything is sent, a server
+// that cannot be reached is exit 2 with the transport's message, and the
+// password never reaches the output.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic ignored "-Wrestrict"
+#include "cli/RunCli.h"
+
+namespace {
+
+using balcao::testing::CliResult;
+using balcao::testing::RunCli;
+
+const std::string kShared = BALCAO_SHARED_DIR;
+const std::string kPfx = kShared + "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";
+// The package the build copies beside the program.
+const std::string kSchemas = std::filesystem::path(BALCAO_CLI).parent_path().string() + "/SCHEMAS";
+const std::string kChave = "35240306157250000116650010000001011203040501";
+
+class SefazCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string modelo = (std::filesystem::temp_directory_path() / "balcao-sefaz-XXXXXX").string();
+    ASSERT_NE(mkdtemp(modelo.data()), nullptr);
+    pasta = modelo;
+    setenv("BALCAO_HOME", pasta.c_str(), 1);
+    setenv("BALCAO_TESTE_SENHA", "minhasenha", 1);
+  }
+  void TearDown() override {
+    unsetenv("BALCAO_HOME");
+    unsetenv("BALCAO_TESTE_SENHA");
+    std::filesystem::remove_all(pasta);
+  }
+  std::string pasta;
+};
+
+TEST_F(SefazCli, UsoErradoSaiCom2SemEnviar) {
+  const std::vector<std::vector<std::string>> casos = {
+      {"sefaz"},
+      {"sefaz", "estado"},
+      {"sefaz", "status", "--ambiente", "teste"},
+      {"sefaz", "status", "--uf", "XX"},
+      {"nfe", "enviar"},
+      {"nfe", "enviar", "venda.xml", "--sincrono", "--assincrono"},
+      {"nfe", "enviar", "venda.xml", "--lote", "abc"},
+      {"nfe", "cancelar", kChave, "--protocolo", "135240000000001", "--justificativa",
+       "curta demais"},
+      {"nfe", "cancelar", kChave, "--protocolo", "135240000000001", "--justificativa",
+       std::string(256, 'x')},
+      {"nfe", "cancelar", kChave.substr(0, 43) + "9", "--protocolo", "135240000000001",
+       "--justificativa", "Venda desfeita pelo cliente"},
+      {"nfe", "cancelar", kChave, "--justificativa", "Venda desfeita pelo cliente"},
+      {"inutilizar", "--serie", "1", "--inicio", "10", "--fim", "12"},
+      {"inutilizar", "--serie", "1", "--inicio", "12", "--fim", "10", "--justificativa",
+       "Numeracao pulada por falha"},
+      {"nfe", "consultar", "123"},
+  };
+  for (const auto& args : casos) {
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.exitCode, 2) << args.back() << "\n" << r.out << r.err;
+    EXPECT_FALSE(std::filesystem::exists(pasta + "/GERADAS")) << args.back();
+  }
+}
+
+// The endpoint table of the program folder points at a port where nobody
+// listens: a transport failure, exit 2, with the failed address.
+TEST_F(SefazCli, ServidorInalcancavelSaiCom2) {
+  std::ofstream(pasta + "/NFeServicos.ini")
+      << "[NFCe_SP_H]\nNfeStatusServico_4.00=https://127.0.0.1:1/ws/NFeStatusServico4.asmx\n";
+  const CliResult r = RunCli({"sefaz", "status", "--uf", "SP", "--ambiente", "homologacao", "--pfx",
+                              kPfx, "--senha-env", "BALCAO_TESTE_SENHA", "--schemas", kSchemas});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("WebService Consulta Status serviço:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("URL: https://127.0.0.1:1/ws/NFeStatusServico4.asmx"), std::string::npos)
+      << r.err;
+  EXPECT_EQ((r.out + r.err).find("minhasenha"), std::string::npos);
+}
+
+}  // namespace
