@@ -335,23 +335,7 @@ void TDFeHttpOpenSSL::ConfigurarHTTP(const std::string& AURL, const std::string&
   curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
 }
 
-std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::string& AURL,
-                                    const std::string& ASoapAction, const std::string& AMimeType) {
-  struct FimDoEnvio {
-    TDFeHttpOpenSSL& self;
-    ~FimDoEnvio() {
-      // Drops the copy of the password and lets the next send start clean.
-      curl_easy_setopt(self.FCurl, CURLOPT_KEYPASSWD, nullptr);
-      self.FAbortar = false;
-    }
-  } fim{*this};
-
-  ConfigurarHTTP(AURL, ASoapAction, AMimeType);
-
-  curl_easy_setopt(FCurl, CURLOPT_POST, 1L);
-  curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ConteudoXML.size()));
-  curl_easy_setopt(FCurl, CURLOPT_COPYPOSTFIELDS, ConteudoXML.data());
-
+CURLcode TDFeHttpOpenSSL::Executar() {
   CURLcode resultado = CURLE_OK;
   bool abortado = false;
   curl_multi_add_handle(FMulti, FCurl);
@@ -383,6 +367,64 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
   }
   curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &FHTTPResultCode);
   FInternalErrorCode = static_cast<int>(resultado);
+  return resultado;
+}
+
+TRespostaHTTP TDFeHttpOpenSSL::Obter(const std::string& AURL,
+                                     const std::vector<std::string>& ACabecalhos) {
+  struct FimDoPedido {
+    TDFeHttpOpenSSL& self;
+    ~FimDoPedido() {
+      curl_easy_setopt(self.FCurl, CURLOPT_KEYPASSWD, nullptr);
+      self.FAbortar = false;
+    }
+  } fim{*this};
+
+  ConfigurarHTTP(AURL, "", "");
+  // A plain GET with only the caller's headers (no Content-Type, no fixed
+  // Host, which would be wrong after a redirection to another host).
+  curl_slist_free_all(FCabecalhos);
+  FCabecalhos = nullptr;
+  for (const std::string& c : ACabecalhos) FCabecalhos = curl_slist_append(FCabecalhos, c.c_str());
+  curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
+  curl_easy_setopt(FCurl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(FCurl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(FCurl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(FCurl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+
+  const CURLcode resultado = Executar();
+
+  TRespostaHTTP r;
+  r.Status = FHTTPResultCode;
+  r.ErroInterno = FInternalErrorCode;
+  if (resultado != CURLE_OK) r.Erro = FErro[0] ? std::string(FErro) : curl_easy_strerror(resultado);
+  char* tipo = nullptr;
+  if (curl_easy_getinfo(FCurl, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo) {
+    r.TipoConteudo = tipo;
+  }
+  r.Corpo = std::move(FResposta);
+  FResposta.clear();
+  return r;
+}
+
+std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::string& AURL,
+                                    const std::string& ASoapAction, const std::string& AMimeType) {
+  struct FimDoEnvio {
+    TDFeHttpOpenSSL& self;
+    ~FimDoEnvio() {
+      // Drops the copy of the password and lets the next send start clean.
+      curl_easy_setopt(self.FCurl, CURLOPT_KEYPASSWD, nullptr);
+      self.FAbortar = false;
+    }
+  } fim{*this};
+
+  ConfigurarHTTP(AURL, ASoapAction, AMimeType);
+
+  curl_easy_setopt(FCurl, CURLOPT_POST, 1L);
+  curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ConteudoXML.size()));
+  curl_easy_setopt(FCurl, CURLOPT_COPYPOSTFIELDS, ConteudoXML.data());
+
+  const CURLcode resultado = Executar();
 
   if (resultado == CURLE_OK &&
       (FHTTPResultCode == 200 || FHTTPResultCode == 201 || FHTTPResultCode == 202)) {

@@ -1,5 +1,5 @@
 #pragma once
-// TDFeHttpOpenSSL: the HTTPS backend on libcurl (OpenSSL underneath). The
+// TDFeHttpOpenSSL: the HTTP(S) backend on libcurl (OpenSSL underneath). The
 // PKCS#12 client certificate is handed over in memory with its password,
 // the server is checked against the system's trusted roots plus the
 // facade's optional folder of extra roots, and a send can be aborted from
@@ -16,6 +16,17 @@
 #include "fiscal/security/DFeSSLClasses.h"
 
 namespace balcao {
+
+// What a plain GET brought back: the final status (0 when no answer came),
+// curl's own error code and text when the transfer itself failed, the
+// content type and the body bytes as received.
+struct TRespostaHTTP {
+  long Status = 0;
+  int ErroInterno = 0;
+  std::string Erro;
+  std::string TipoConteudo;
+  std::string Corpo;
+};
 
 // The parsed certificates of a folder of extra roots, shared by the sends
 // that use that folder while its content stays the same.
@@ -40,6 +51,11 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   // Ends a running send at once (it then fails). An abort that comes
   // before the send has started ends that send as soon as it starts.
   void Abortar() override;
+  // A GET with the given extra header lines, under the same proxy, time-out
+  // and server-check settings as the sends; follows at most 10 redirections
+  // (http and https only). Never throws for an HTTP or transfer failure:
+  // the caller judges the answer.
+  TRespostaHTTP Obter(const std::string& AURL, const std::vector<std::string>& ACabecalhos = {});
 
   // How many times this process has read and parsed a folder of extra
   // roots; a send whose folder is unchanged (same file names, sizes and
@@ -50,6 +66,9 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   static std::size_t AoReceber(char* dados, std::size_t tamanho, std::size_t n, void* proprio);
   static CURLcode AoPrepararTLS(CURL* curl, void* sslCtx, void* proprio);
   void CarregarRaizesExtras(const std::string& pasta);
+  // Runs the prepared transfer to its end (or to an abort) and records the
+  // status and curl's code.
+  CURLcode Executar();
 
   CURL* FCurl = nullptr;
   CURLM* FMulti = nullptr;
