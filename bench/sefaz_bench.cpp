@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,11 +16,11 @@
 #include "bench/AssinaturaRSA.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
+#include "fiscal/component/support/DocumentoTeste.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/webservices/WebServices.h"
-#include "tests/fiscal/component/support/DocumentoTeste.h"
-#include "tests/fiscal/webservices/support/SimuladorLocal.h"
+#include "fiscal/webservices/support/SimuladorLocal.h"
 
 namespace balcao {
 namespace {
@@ -32,7 +33,7 @@ void BM_AutorizacaoSincrona(benchmark::State& state) {
   setenv("BALCAO_HOME", pasta.c_str(), 1);
   std::unique_ptr<testing::SimuladorLocal> sim;
   try {
-    sim = std::make_unique<testing::SimuladorLocal>(pasta, BALCAO_SOURCE_DIR, BALCAO_BINARY_DIR);
+    sim = std::make_unique<testing::SimuladorLocal>(pasta, BALCAO_SOURCE_DIR);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -52,7 +53,8 @@ void BM_AutorizacaoSincrona(benchmark::State& state) {
     c.NotasFiscais().Clear();
     NotaFiscal& nota = c.NotasFiscais().Add();
     testing::PreencherVenda(nota.NFe(), nNF++);
-    nota.NFe().Ide.dEmi = Now();
+    // Now in São Paulo (UTC-3), a minute ago, whatever the machine's zone.
+    nota.NFe().Ide.dEmi = UnixToDateTime(std::time(nullptr)) - 3.0 / 24 - 1.0 / 1440;
     nota.Assinar();
     nota.Validar();
     try {

@@ -46,6 +46,8 @@ bool Register(const std::string& name, const std::string& summary, Handler run) 
   return true;
 }
 
-const std::map<std::string, Command>& Registry() { return MutableRegistry(); }
+const std::map<std::string, Command>& Registry() {
+  return MutableRegistry();
+}
 
 }  // namespace balcao::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -12,7 +13,7 @@ namespace balcao::cli {
 
 // Wrong usage: printed on stderr, exit code 2.
 class UsageError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -44,6 +45,20 @@ struct Command {
   std::string summary;  // one line for --help
   Handler run;
 };
+
+// Runs a command's body: UsageError passes on (exit 2); any other failure
+// prints its message on standard error and gives `codigoFalha`.
+template <typename F>
+int ExecutarCorpo(int codigoFalha, F corpo) {
+  try {
+    return corpo();
+  } catch (const UsageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return codigoFalha;
+  }
+}
 
 // Called from a static object in each cmd_*.cpp.
 bool Register(const std::string& name, const std::string& summary, Handler run);

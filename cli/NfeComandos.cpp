@@ -68,14 +68,7 @@ NotaFiscal& Carregar(TComponenteNFe& c, const std::string& arquivo) {
 // Runs the body; a failure prints its message and gives exit code 1.
 template <typename F>
 int Executar(F corpo) {
-  try {
-    return corpo();
-  } catch (const UsageError&) {
-    throw;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
+  return ExecutarCorpo(1, corpo);
 }
 
 std::string UmArquivo(const Args& args) {

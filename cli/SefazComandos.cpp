@@ -116,16 +116,10 @@ int Resultado(bool sucesso, int cStat, const std::string& xMotivo) {
   return 1;
 }
 
+// A failure without an answer of the authority (transport) is exit 2.
 template <typename F>
 int ComFalhas(F corpo) {
-  try {
-    return corpo();
-  } catch (const UsageError&) {
-    throw;
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 2;
-  }
+  return ExecutarCorpo(2, corpo);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "fiscal/model/CodePage.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/TimeZone.h"
-#include "fiscal/model/UtilDatas.h"
 #include "fiscal/model/UtilArquivos.h"
+#include "fiscal/model/UtilDatas.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
@@ -67,17 +67,9 @@ std::string DecodificarRetornoWS(const std::string& RetWS) {
           "Resposta do webservice recusada: declarações DOCTYPE ou ENTITY não são aceitas");
     }
   }
-  std::string texto = UTF8ToNativeString(RetWS);
-  static const char* const kEntidades[][2] = {
-      {"&amp;", "&"},    {"&lt;", "<"},     {"&gt;", ">"},     {"&quot;", "\""},  {"&#39;", "'"},
-      {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&acirc;", "â"},  {"&Acirc;", "Â"},  {"&atilde;", "ã"},
-      {"&Atilde;", "Ã"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&eacute;", "é"}, {"&Eacute;", "É"},
-      {"&ecirc;", "ê"},  {"&Ecirc;", "Ê"},  {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"},
-      {"&Oacute;", "Ó"}, {"&otilde;", "õ"}, {"&Otilde;", "Õ"}, {"&ocirc;", "ô"},  {"&Ocirc;", "Ô"},
-      {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"},   {"&Uuml;", "Ü"},   {"&ccedil;", "ç"},
-      {"&Ccedil;", "Ç"}, {"&apos;", "'"}};
-  for (const auto& e : kEntidades) texto = ReplaceAll(texto, e[0], e[1]);
-  return texto;
+  // UTF-8 checked and the entities of escaped answers replaced, as every
+  // text of the fiscal layers is decoded.
+  return ParseText(RetWS, true, true);
 }
 
 std::string DataHoraLog(TDateTime valor) {

@@ -264,6 +264,7 @@ bool TNFeRecepcao::TratarResposta() {
     cUF = NFeRetorno.cUF;
     Msg = xMotivo;
     FRecibo = NFeRetorno.infRec.nRec;
+    if (cStat != 103) RecusarLote(cStat, xMotivo);
     return cStat == 103;
   }
 
@@ -295,7 +296,9 @@ bool TNFeRecepcao::TratarResposta() {
   // Every protocol of ours is attached: a confirmed one with its nfeProc,
   // any other with its code and reason in procNFe, so the document tells
   // its outcome whichever path was taken.
-  if (!r.protNFe.chNFe.empty()) {
+  if (r.protNFe.chNFe.empty()) {
+    if (r.cStat != 103 && r.cStat != 104 && r.cStat != 105) RecusarLote(r.cStat, r.xMotivo);
+  } else {
     TProtNFeCollectionItem prot = r.protNFe;
     prot.tpAmb = r.tpAmb;
     prot.verAplic = r.verAplic;
@@ -308,6 +311,15 @@ bool TNFeRecepcao::TratarResposta() {
     }
   }
   return resultado;
+}
+
+void TNFeRecepcao::RecusarLote(int codigo, const std::string& motivo) {
+  for (int i = 0; i < FNotasFiscais.Count(); ++i) {
+    NotaFiscal& nota = FNotasFiscais.Items(i);
+    if (nota.Confirmada()) continue;
+    nota.NFe().procNFe.cStat = codigo;
+    nota.NFe().procNFe.xMotivo = motivo;
+  }
 }
 
 std::string TNFeRecepcao::GerarPrefixoArquivo() {

@@ -110,6 +110,10 @@ class TNFeRecepcao : public TNFeWebService {
   std::string GerarPrefixoArquivo() override;
 
  private:
+  // A refusal of the whole batch (no protocol) is each document's outcome:
+  // its code and reason go to the documents not confirmed.
+  void RecusarLote(int codigo, const std::string& motivo);
+
   TNotasFiscais& FNotasFiscais;
   std::string FLote;
   std::string FRecibo;

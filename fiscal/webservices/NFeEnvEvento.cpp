@@ -70,7 +70,8 @@ bool TEventoNFe::GerarXML() {
       if (!DFeUtil::ValidarCPF(autor)) g.wAlerta("HP11", "CPF", "CPF", kAlertaConteudoInvalido);
     } else if (autor.size() == 14) {
       g.wCampo(TTipoCampo::tcStr, "HP10", "CNPJ", 14, 14, 1, autor, "CNPJ(MF)");
-      if (!DFeUtil::ValidarCNPJ(autor)) g.wAlerta("HP10", "CNPJ", "CNPJ(MF)", kAlertaConteudoInvalido);
+      if (!DFeUtil::ValidarCNPJ(autor))
+        g.wAlerta("HP10", "CNPJ", "CNPJ(MF)", kAlertaConteudoInvalido);
     }
     g.wCampo(TTipoCampo::tcStr, "HP12", "chNFe", 44, 44, 1, ev.chNFe, "Chave do DFe");
     if (!ValidarChave(OnlyNumber(ev.chNFe))) {

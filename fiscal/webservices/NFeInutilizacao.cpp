@@ -64,7 +64,8 @@ bool TinutNFe::GerarXML() {
   }
   g.wCampo(TTipoCampo::tcInt, "DP08", "ano", 2, 2, 1, ano > 2000 ? ano - 2000 : ano, "Ano");
   g.wCampo(TTipoCampo::tcStr, "DP09", "CNPJ", 14, 14, 1, digitos, "CNPJ(MF)");
-  if (!DFeUtil::ValidarCNPJ(digitos)) g.wAlerta("DP09", "CNPJ", "CNPJ(MF)", kAlertaConteudoInvalido);
+  if (!DFeUtil::ValidarCNPJ(digitos))
+    g.wAlerta("DP09", "CNPJ", "CNPJ(MF)", kAlertaConteudoInvalido);
   g.wCampo(TTipoCampo::tcInt, "DP10", "mod", 2, 2, 1, modelo, "Modelo");
   g.wCampo(TTipoCampo::tcInt, "DP11", "serie", 1, 3, 1, serie, "Série do Documento Fiscal");
   g.wCampo(TTipoCampo::tcInt, "DP12", "nNFIni", 1, 9, 1, nNFIni, "Numero inicial");

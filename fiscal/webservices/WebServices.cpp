@@ -27,6 +27,10 @@ bool TWebServices::RecuperarPorConsulta() {
   for (int i = 0; i < notas.Count(); ++i) {
     NotaFiscal& nota = notas.Items(i);
     if (nota.Confirmada()) continue;
+    // What the send told about the document stays unless the consultation
+    // finds it authorized.
+    TProcNFe antes;
+    antes.Assign(nota.NFe().procNFe);
     try {
       FConsulta->SetNFeChave(nota.NumID());
       FConsulta->Executar();
@@ -34,6 +38,7 @@ bool TWebServices::RecuperarPorConsulta() {
       bool tratado = false;
       FComponente.FazerLog("Consulta após falha no envio: " + std::string(e.what()), tratado);
     }
+    if (!nota.Confirmada()) nota.NFe().procNFe.Assign(antes);
   }
   for (int i = 0; i < notas.Count(); ++i) {
     if (notas.Items(i).Confirmada()) return true;

@@ -12,6 +12,7 @@
 
 #pragma GCC diagnostic ignored "-Wrestrict"
 #include "cli/RunCli.h"
+#include "fiscal/webservices/support/SimuladorLocal.h"
 
 namespace {
 
@@ -81,6 +82,59 @@ TEST_F(SefazCli, ServidorInalcancavelSaiCom2) {
   EXPECT_NE(r.err.find("URL: https://127.0.0.1:1/ws/NFeStatusServico4.asmx"), std::string::npos)
       << r.err;
   EXPECT_EQ((r.out + r.err).find("minhasenha"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The commands against the local authority: status, a signed sale sent
+// (exit 0, the nfeProc stored), the same sale again refused (exit 1 with
+// the authority's code and reason) and a consultation.
+TEST_F(SefazCli, ComandosContraAAutoridadeLocal) {
+  const std::string home = pasta + "/";
+  balcao::testing::SimuladorLocal sim(home, BALCAO_SOURCE_DIR);
+  setenv("BALCAO_TESTE_SENHA_SIM", balcao::testing::SimuladorLocal::kSenhaPfx, 1);
+  const std::vector<std::string> comuns = {"--uf",        "SP",
+                                           "--ambiente",  "homologacao",
+                                           "--pfx",       sim.Pfx(),
+                                           "--senha-env", "BALCAO_TESTE_SENHA_SIM",
+                                           "--raizes",    sim.PastaRaizes(),
+                                           "--schemas",   kSchemas};
+  auto comando = [&](std::vector<std::string> args) {
+    args.insert(args.end(), comuns.begin(), comuns.end());
+    return RunCli(args);
+  };
+
+  const CliResult status = comando({"sefaz", "status"});
+  EXPECT_EQ(status.exitCode, 0) << status.out << status.err;
+  EXPECT_NE(status.out.find("cStat: 107"), std::string::npos) << status.out;
+
+  // A sale of the shop issued now, signed by this program.
+  const std::string assinada = home + "assinada.xml";
+  std::ofstream(assinada, std::ios::binary)
+      << balcao::testing::NFCeAssinadaPeloCli(77, "20304050", home);
+
+  const CliResult enviar = comando({"nfe", "enviar", assinada, "--sincrono", "--lote", "9"});
+  EXPECT_EQ(enviar.exitCode, 0) << enviar.out << enviar.err;
+  EXPECT_NE(enviar.out.find("Status: 100 - "), std::string::npos) << enviar.out;
+  const size_t arquivo = enviar.out.find("Arquivo: ");
+  ASSERT_NE(arquivo, std::string::npos) << enviar.out;
+  const std::string nfeProc =
+      enviar.out.substr(arquivo + 9, enviar.out.find('\n', arquivo) - arquivo - 9);
+  EXPECT_NE(balcao::testing::ReadAll(nfeProc).find("<protNFe"), std::string::npos) << nfeProc;
+
+  const std::string chave = enviar.out.substr(enviar.out.find("Chave: ") + 7, 44);
+  const CliResult consultar = comando({"nfe", "consultar", chave});
+  EXPECT_EQ(consultar.exitCode, 0) << consultar.out << consultar.err;
+
+  sim.Cenario(R"({"servicos": {"NFeAutorizacao4": {"cStat": 225, "vezes": 1}}})");
+  const CliResult recusa = comando({"nfe", "enviar", assinada, "--lote", "10"});
+  EXPECT_EQ(recusa.exitCode, 1) << recusa.out << recusa.err;
+  EXPECT_EQ(recusa.err.rfind("225 - ", 0), 0u) << recusa.err;
+  EXPECT_EQ((status.out + status.err + enviar.out + enviar.err)
+                .find(balcao::testing::SimuladorLocal::kSenhaPfx),
+            std::string::npos);
 }
 
 }  // namespace
