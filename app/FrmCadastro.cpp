@@ -8,8 +8,8 @@
 
 #include "app/Controles.h"
 #include "app/Mensagens.h"
-#include "app/TabelasLocais.h"
-#include "app/Utilitarios.h"
+#include "app/tabelas/TabelasLocais.h"
+#include "app/tabelas/Utilitarios.h"
 
 namespace balcao::app {
 

@@ -11,8 +11,8 @@
 #include <QWidget>
 
 #include "app/RadioGroup.h"
-#include "app/Tabela.h"
-#include "app/TabelaModel.h"
+#include "app/tabelas/Tabela.h"
+#include "app/tabelas/TabelaModel.h"
 
 namespace balcao::app {
 

@@ -3,8 +3,8 @@
 #include <QFormLayout>
 
 #include "app/Controles.h"
-#include "app/TabelasLocais.h"
-#include "app/Utilitarios.h"
+#include "app/tabelas/TabelasLocais.h"
+#include "app/tabelas/Utilitarios.h"
 
 namespace balcao::app {
 

@@ -9,9 +9,9 @@
 
 #include "app/Controles.h"
 #include "app/Mensagens.h"
-#include "app/Segredos.h"
-#include "app/TabelasLocais.h"
-#include "app/Utilitarios.h"
+#include "app/tabelas/Segredos.h"
+#include "app/tabelas/TabelasLocais.h"
+#include "app/tabelas/Utilitarios.h"
 
 namespace balcao::app {
 

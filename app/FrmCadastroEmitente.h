@@ -10,7 +10,7 @@
 
 #include "app/FrSelecionarCertificado.h"
 #include "app/RadioGroup.h"
-#include "app/Tabela.h"
+#include "app/tabelas/Tabela.h"
 
 namespace balcao::app {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "app/Controles.h"
-#include "app/ListasFiscais.h"
-#include "app/TabelasLocais.h"
-#include "app/Utilitarios.h"
+#include "app/tabelas/ListasFiscais.h"
+#include "app/tabelas/TabelasLocais.h"
+#include "app/tabelas/Utilitarios.h"
 
 namespace balcao::app {
 

@@ -21,7 +21,7 @@
 #include "app/FrmCadastroEmitente.h"
 #include "app/FrmCadastroProdutos.h"
 #include "app/Mensagens.h"
-#include "app/TabelasLocais.h"
+#include "app/tabelas/TabelasLocais.h"
 
 namespace balcao::app {
 

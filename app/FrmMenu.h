@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "app/Tabela.h"
+#include "app/tabelas/Tabela.h"
 
 namespace balcao::app {
 

@@ -7,7 +7,7 @@
 
 #include "app/Controles.h"
 #include "app/Mensagens.h"
-#include "app/TabelasLocais.h"
+#include "app/tabelas/TabelasLocais.h"
 
 namespace balcao::app {
 

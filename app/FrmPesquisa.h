@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/Tabela.h"
-#include "app/TabelaModel.h"
+#include "app/tabelas/Tabela.h"
+#include "app/tabelas/TabelaModel.h"
 
 namespace balcao::app {
 

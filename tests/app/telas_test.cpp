@@ -20,8 +20,8 @@
 #include "app/FrmMenu.h"
 #include "app/FrmPesquisa.h"
 #include "app/Mensagens.h"
-#include "app/Segredos.h"
-#include "app/TabelasLocais.h"
+#include "app/tabelas/Segredos.h"
+#include "app/tabelas/TabelasLocais.h"
 
 using namespace balcao;
 using namespace balcao::app;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace balcao {
+namespace balcao::app {
 
 // Error of the table engine (unreadable file, unknown field, bad value).
 class ETabela : public std::runtime_error {
@@ -18,11 +18,11 @@ class ETabela : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class TTipoCampo { ftInteger, ftString, ftCurrency, ftFloat, ftDate, ftBoolean };
+enum class TTipoCampoTabela { ftInteger, ftString, ftCurrency, ftFloat, ftDate, ftBoolean };
 
 struct TDefCampo {
   QString Nome;
-  TTipoCampo Tipo = TTipoCampo::ftString;
+  TTipoCampoTabela Tipo = TTipoCampoTabela::ftString;
   int Tamanho = 0;  // width of a text field, in characters
 };
 
@@ -135,4 +135,4 @@ namespace detail {
 extern std::function<void()> AoGravarMetade;
 }  // namespace detail
 
-}  // namespace balcao
+}  // namespace balcao::app

@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-#include "app/Tabela.h"
+#include "app/tabelas/Tabela.h"
 
 namespace balcao::app {
 

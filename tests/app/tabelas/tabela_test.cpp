@@ -1,6 +1,6 @@
 // Local table engine: reading packets written with a change log, writing,
 // widths, escapes, the product upgrade, identifiers and crash safety.
-#include "app/Tabela.h"
+#include "app/tabelas/Tabela.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "app/Segredos.h"
-#include "app/TabelasLocais.h"
-#include "app/Utilitarios.h"
+#include "app/tabelas/Segredos.h"
+#include "app/tabelas/TabelasLocais.h"
+#include "app/tabelas/Utilitarios.h"
 
-using namespace balcao;
+using namespace balcao::app;
 
 namespace {
 
@@ -205,7 +205,7 @@ TEST_F(TabelaTest, ValoresMonetariosExatosEArredondadosParaPar) {
       {QString("-2.5"), -25000}, {1234.56, 12345600},     {QString("1e2"), 1000000},
       {qlonglong(42), 42},  // the stored form passes through
   };
-  TDefCampo campo{"v", TTipoCampo::ftCurrency, 0};
+  TDefCampo campo{"v", TTipoCampoTabela::ftCurrency, 0};
   for (const auto& c : casos)
     EXPECT_EQ(TTabela::Converter(campo, c.entrada).toLongLong(), c.esperado)
         << c.entrada.toString().toStdString();

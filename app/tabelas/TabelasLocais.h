@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "app/Tabela.h"
+#include "app/tabelas/Tabela.h"
 
-namespace balcao {
+namespace balcao::app {
 
 // The program folder: the folder of the running executable, or the folder
 // named by the environment variable BALCAO_HOME when it is set.
@@ -41,4 +41,4 @@ bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo);
 // `arquivo_pfx` text(255) and `senha_pfx` text(140) after its own fields.
 bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo);
 
-}  // namespace balcao
+}  // namespace balcao::app

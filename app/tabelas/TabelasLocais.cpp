@@ -1,16 +1,16 @@
-#include "app/TabelasLocais.h"
+#include "app/tabelas/TabelasLocais.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/Utilitarios.h"
+#include "app/tabelas/Utilitarios.h"
 
-namespace balcao {
+namespace balcao::app {
 
 namespace {
-using T = TTipoCampo;
+using T = TTipoCampoTabela;
 
 TDefCampo Txt(const char* nome, int tamanho) {
   return {QString::fromUtf8(nome), T::ftString, tamanho};
@@ -162,4 +162,4 @@ bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo) {
                            {QVariant(), QVariant()});
 }
 
-}  // namespace balcao
+}  // namespace balcao::app

@@ -1,4 +1,4 @@
-#include "app/Segredos.h"
+#include "app/tabelas/Segredos.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace balcao {
+namespace balcao::app {
 
 namespace {
 constexpr int kChave = 32;
@@ -113,4 +113,4 @@ QString AbrirSegredo(const QString& armazenado) {
   return QString::fromUtf8(claro.constData(), n + fim);
 }
 
-}  // namespace balcao
+}  // namespace balcao::app

@@ -1,11 +1,11 @@
-#include "app/Utilitarios.h"
+#include "app/tabelas/Utilitarios.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include "app/Tabela.h"
+#include "app/tabelas/Tabela.h"
 
-namespace balcao {
+namespace balcao::app {
 
 QString SemAcentos(const QString& Texto) {
   static const QString comAcento =
@@ -63,4 +63,4 @@ int GeraId(const TTabela& tabela, const QString& campo) {
   return ok ? v + 1 : 1;
 }
 
-}  // namespace balcao
+}  // namespace balcao::app

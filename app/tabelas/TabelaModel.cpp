@@ -1,4 +1,4 @@
-#include "app/TabelaModel.h"
+#include "app/tabelas/TabelaModel.h"
 
 #include <QLocale>
 
@@ -32,18 +32,19 @@ QVariant TTabelaModel::data(const QModelIndex& indice, int papel) const {
   const TDefCampo& campo = FTabela.Campos()[indice.column()];
   const QVariant v = FTabela.ValorEm(indice.row(), indice.column());
   if (papel == Qt::TextAlignmentRole) {
-    const bool numero = campo.Tipo == TTipoCampo::ftInteger ||
-                        campo.Tipo == TTipoCampo::ftCurrency || campo.Tipo == TTipoCampo::ftFloat;
+    const bool numero = campo.Tipo == TTipoCampoTabela::ftInteger ||
+                        campo.Tipo == TTipoCampoTabela::ftCurrency ||
+                        campo.Tipo == TTipoCampoTabela::ftFloat;
     return QVariant::fromValue(
         Qt::Alignment((numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
   }
   if (papel != Qt::DisplayRole || !v.isValid()) return {};
   switch (campo.Tipo) {
-    case TTipoCampo::ftCurrency:
+    case TTipoCampoTabela::ftCurrency:
       return QLocale().toString(v.toLongLong() / 10000.0, 'f', 2);
-    case TTipoCampo::ftDate:
+    case TTipoCampoTabela::ftDate:
       return v.toDate().toString("dd/MM/yyyy");
-    case TTipoCampo::ftBoolean:
+    case TTipoCampoTabela::ftBoolean:
       return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
     default:
       return v;

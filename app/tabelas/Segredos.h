@@ -11,7 +11,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace balcao {
+namespace balcao::app {
 
 class ESegredo : public std::runtime_error {
  public:
@@ -28,4 +28,4 @@ QString ProtegerSegredo(const QString& claro);
 QString AbrirSegredo(const QString& armazenado);
 bool SegredoProtegido(const QString& armazenado);
 
-}  // namespace balcao
+}  // namespace balcao::app

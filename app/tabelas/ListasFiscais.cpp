@@ -1,4 +1,4 @@
-#include "app/ListasFiscais.h"
+#include "app/tabelas/ListasFiscais.h"
 
 namespace balcao::app {
 

@@ -1,4 +1,4 @@
-#include "app/Tabela.h"
+#include "app/tabelas/Tabela.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace balcao {
+namespace balcao::app {
 
 namespace detail {
 std::function<void()> AoGravarMetade;
@@ -28,18 +28,18 @@ QString Texto(const char* s) {
   throw ETabela(msg.toStdString());
 }
 
-QString TipoParaCodigo(TTipoCampo t) {
+QString TipoParaCodigo(TTipoCampoTabela t) {
   switch (t) {
-    case TTipoCampo::ftInteger:
+    case TTipoCampoTabela::ftInteger:
       return "i4";
-    case TTipoCampo::ftString:
+    case TTipoCampoTabela::ftString:
       return "string";
-    case TTipoCampo::ftCurrency:
-    case TTipoCampo::ftFloat:
+    case TTipoCampoTabela::ftCurrency:
+    case TTipoCampoTabela::ftFloat:
       return "r8";
-    case TTipoCampo::ftDate:
+    case TTipoCampoTabela::ftDate:
       return "date";
-    case TTipoCampo::ftBoolean:
+    case TTipoCampoTabela::ftBoolean:
       return "boolean";
   }
   return "string";
@@ -135,17 +135,17 @@ QString Escapar(const QString& s) {
 
 QString ValorParaTexto(const TDefCampo& campo, const QVariant& v) {
   switch (campo.Tipo) {
-    case TTipoCampo::ftInteger:
+    case TTipoCampoTabela::ftInteger:
       return QString::number(v.toInt());
-    case TTipoCampo::ftString:
+    case TTipoCampoTabela::ftString:
       return Escapar(v.toString());
-    case TTipoCampo::ftCurrency:
+    case TTipoCampoTabela::ftCurrency:
       return MoedaParaTexto(v.toLongLong());
-    case TTipoCampo::ftFloat:
+    case TTipoCampoTabela::ftFloat:
       return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case TTipoCampo::ftDate:
+    case TTipoCampoTabela::ftDate:
       return v.toDate().toString("yyyyMMdd");
-    case TTipoCampo::ftBoolean:
+    case TTipoCampoTabela::ftBoolean:
       return v.toBool() ? "TRUE" : "FALSE";
   }
   return {};
@@ -156,27 +156,27 @@ QVariant TextoParaValor(const TDefCampo& campo, const QString& texto) {
     Falhar(Texto("Valor '%1' inválido para o campo '%2'").arg(texto, campo.Nome));
   };
   switch (campo.Tipo) {
-    case TTipoCampo::ftInteger: {
+    case TTipoCampoTabela::ftInteger: {
       bool ok = false;
       const int i = texto.trimmed().toInt(&ok);
       return ok ? QVariant(i) : invalido();
     }
-    case TTipoCampo::ftString:
+    case TTipoCampoTabela::ftString:
       return campo.Tamanho > 0 ? QVariant(texto.left(campo.Tamanho)) : QVariant(texto);
-    case TTipoCampo::ftCurrency: {
+    case TTipoCampoTabela::ftCurrency: {
       qlonglong v = 0;
       return LerMoedaTexto(texto, v) ? QVariant(v) : invalido();
     }
-    case TTipoCampo::ftFloat: {
+    case TTipoCampoTabela::ftFloat: {
       bool ok = false;
       const double d = texto.trimmed().toDouble(&ok);
       return ok ? QVariant(d) : invalido();
     }
-    case TTipoCampo::ftDate: {
+    case TTipoCampoTabela::ftDate: {
       const QDate d = QDate::fromString(texto.trimmed(), "yyyyMMdd");
       return d.isValid() ? QVariant(d) : invalido();
     }
-    case TTipoCampo::ftBoolean: {
+    case TTipoCampoTabela::ftBoolean: {
       const QString t = texto.trimmed().toUpper();
       if (t == "TRUE") return true;
       if (t == "FALSE") return false;
@@ -195,12 +195,12 @@ QVariant TTabela::Converter(const TDefCampo& campo, const QVariant& valor) {
     Falhar(Texto("Valor '%1' inválido para o campo '%2'").arg(valor.toString(), campo.Nome));
   };
   switch (campo.Tipo) {
-    case TTipoCampo::ftString: {
+    case TTipoCampoTabela::ftString: {
       const QString s = valor.toString();
       if (s.isEmpty()) return {};
       return campo.Tamanho > 0 ? QVariant(s.left(campo.Tamanho)) : QVariant(s);
     }
-    case TTipoCampo::ftInteger: {
+    case TTipoCampoTabela::ftInteger: {
       if (tipo == QMetaType::QString) {
         if (valor.toString().trimmed().isEmpty()) return {};
         bool ok = false;
@@ -213,7 +213,7 @@ QVariant TTabela::Converter(const TDefCampo& campo, const QVariant& valor) {
       const int i = valor.toInt(&ok);
       return ok ? QVariant(i) : invalido();
     }
-    case TTipoCampo::ftCurrency: {
+    case TTipoCampoTabela::ftCurrency: {
       // qlonglong is the stored form (ten-thousandths); other numbers are amounts.
       if (tipo == QMetaType::LongLong) return valor;
       if (tipo == QMetaType::QString) {
@@ -226,17 +226,17 @@ QVariant TTabela::Converter(const TDefCampo& campo, const QVariant& valor) {
       if (!ok) return invalido();
       return static_cast<qlonglong>(std::nearbyint(d * 10000.0));
     }
-    case TTipoCampo::ftFloat: {
+    case TTipoCampoTabela::ftFloat: {
       bool ok = false;
       const double d = valor.toDouble(&ok);
       return ok ? QVariant(d) : invalido();
     }
-    case TTipoCampo::ftDate: {
+    case TTipoCampoTabela::ftDate: {
       if (tipo == QMetaType::QDate) return valor;
       if (tipo == QMetaType::QDateTime) return valor.toDateTime().date();
       return TextoParaValor(campo, valor.toString());
     }
-    case TTipoCampo::ftBoolean:
+    case TTipoCampoTabela::ftBoolean:
       if (tipo == QMetaType::Bool) return valor;
       if (tipo == QMetaType::QString) return TextoParaValor(campo, valor.toString());
       return valor.toInt() != 0;
@@ -337,8 +337,8 @@ QString TTabela::AsString(const QString& campo) const {
   const QVariant v = Valor(campo);
   if (!v.isValid()) return {};
   const TDefCampo& c = FCampos[IndiceCampo(campo)];
-  if (c.Tipo == TTipoCampo::ftCurrency) return MoedaParaTexto(v.toLongLong());
-  if (c.Tipo == TTipoCampo::ftDate) return v.toDate().toString("dd/MM/yyyy");
+  if (c.Tipo == TTipoCampoTabela::ftCurrency) return MoedaParaTexto(v.toLongLong());
+  if (c.Tipo == TTipoCampoTabela::ftDate) return v.toDate().toString("dd/MM/yyyy");
   return v.toString();
 }
 
@@ -346,23 +346,24 @@ int TTabela::AsInteger(const QString& campo) const {
   const QVariant v = Valor(campo);
   const TDefCampo& c = FCampos[IndiceCampo(campo)];
   if (!v.isValid()) return 0;
-  if (c.Tipo == TTipoCampo::ftCurrency)
+  if (c.Tipo == TTipoCampoTabela::ftCurrency)
     return static_cast<int>(std::nearbyint(v.toLongLong() / 10000.0));
-  return Converter(TDefCampo{c.Nome, TTipoCampo::ftInteger, 0}, v).toInt();
+  return Converter(TDefCampo{c.Nome, TTipoCampoTabela::ftInteger, 0}, v).toInt();
 }
 
 qlonglong TTabela::AsMoeda(const QString& campo) const {
   const QVariant v = Valor(campo);
   if (!v.isValid()) return 0;
   const TDefCampo& c = FCampos[IndiceCampo(campo)];
-  if (c.Tipo == TTipoCampo::ftCurrency) return v.toLongLong();
-  return Converter(TDefCampo{c.Nome, TTipoCampo::ftCurrency, 0}, v).toLongLong();
+  if (c.Tipo == TTipoCampoTabela::ftCurrency) return v.toLongLong();
+  return Converter(TDefCampo{c.Nome, TTipoCampoTabela::ftCurrency, 0}, v).toLongLong();
 }
 
 double TTabela::AsFloat(const QString& campo) const {
   const QVariant v = Valor(campo);
   if (!v.isValid()) return 0;
-  if (FCampos[IndiceCampo(campo)].Tipo == TTipoCampo::ftCurrency) return v.toLongLong() / 10000.0;
+  if (FCampos[IndiceCampo(campo)].Tipo == TTipoCampoTabela::ftCurrency)
+    return v.toLongLong() / 10000.0;
   bool ok = false;
   const double d = v.toDouble(&ok);
   if (!ok) Falhar(Texto("'%1' não é um número válido").arg(v.toString()));
@@ -442,7 +443,7 @@ void TTabela::RemoverFiltro() {
 namespace {
 bool Iguais(const TDefCampo& c, const QVariant& a, const QVariant& b) {
   if (!a.isValid() || !b.isValid()) return !a.isValid() && !b.isValid();
-  if (c.Tipo == TTipoCampo::ftString) return a.toString() == b.toString();
+  if (c.Tipo == TTipoCampoTabela::ftString) return a.toString() == b.toString();
   return a == b;
 }
 }  // namespace
@@ -483,7 +484,7 @@ QVariant TTabela::Maximo(const QString& campo) const {
 double TTabela::Soma(const QString& campo) const {
   const int i = IndiceCampo(campo);
   const TDefCampo& c = FCampos[i];
-  if (c.Tipo == TTipoCampo::ftCurrency) {
+  if (c.Tipo == TTipoCampoTabela::ftCurrency) {
     qlonglong total = 0;
     for (int linha : FVisiveis) total += FLinhas[linha][i].toLongLong();
     return total / 10000.0;
@@ -529,18 +530,19 @@ void TTabela::Carregar(const QString& arquivo) {
             const QString subtipo = at.value("SUBTYPE").toString();
             if (c.Nome.isEmpty()) erro(Texto("campo sem nome"));
             if (tipo == "i4" || tipo == "i2" || tipo == "i8" || tipo == "ui2" || tipo == "ui4") {
-              c.Tipo = TTipoCampo::ftInteger;
+              c.Tipo = TTipoCampoTabela::ftInteger;
             } else if (tipo == "string" || tipo == "string.uni") {
-              c.Tipo = TTipoCampo::ftString;
+              c.Tipo = TTipoCampoTabela::ftString;
               c.Tamanho = at.value("WIDTH").toInt();
               if (tipo == "string.uni") c.Tamanho /= 2;
             } else if (tipo == "r8") {
-              c.Tipo = subtipo.compare("Money", Qt::CaseInsensitive) == 0 ? TTipoCampo::ftCurrency
-                                                                          : TTipoCampo::ftFloat;
+              c.Tipo = subtipo.compare("Money", Qt::CaseInsensitive) == 0
+                           ? TTipoCampoTabela::ftCurrency
+                           : TTipoCampoTabela::ftFloat;
             } else if (tipo == "date") {
-              c.Tipo = TTipoCampo::ftDate;
+              c.Tipo = TTipoCampoTabela::ftDate;
             } else if (tipo == "boolean") {
-              c.Tipo = TTipoCampo::ftBoolean;
+              c.Tipo = TTipoCampoTabela::ftBoolean;
             } else {
               erro(Texto("tipo '%1' do campo '%2' não suportado").arg(tipo, c.Nome));
             }
@@ -573,7 +575,8 @@ void TTabela::Carregar(const QString& arquivo) {
             if (campos[i].Nome.compare(nome, Qt::CaseInsensitive) == 0) idx = static_cast<int>(i);
           if (idx < 0) continue;
           QVariant v = TextoParaValor(campos[idx], a.value().toString());
-          if (campos[idx].Tipo == TTipoCampo::ftString && v.toString().isEmpty()) v = QVariant();
+          if (campos[idx].Tipo == TTipoCampoTabela::ftString && v.toString().isEmpty())
+            v = QVariant();
           linha[idx] = v;
         }
         // Versions replaced by a later one (1) or deleted (2) are history.
@@ -600,8 +603,8 @@ QByteArray TTabela::ComoDataPacket() const {
   s += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
   for (const TDefCampo& c : FCampos) {
     s += "<FIELD attrname=\"" + Escapar(c.Nome) + "\" fieldtype=\"" + TipoParaCodigo(c.Tipo) + "\"";
-    if (c.Tipo == TTipoCampo::ftString) s += " WIDTH=\"" + QString::number(c.Tamanho) + "\"";
-    if (c.Tipo == TTipoCampo::ftCurrency) s += " SUBTYPE=\"Money\"";
+    if (c.Tipo == TTipoCampoTabela::ftString) s += " WIDTH=\"" + QString::number(c.Tamanho) + "\"";
+    if (c.Tipo == TTipoCampoTabela::ftCurrency) s += " SUBTYPE=\"Money\"";
     s += "/>";
   }
   s += "</FIELDS><PARAMS/></METADATA><ROWDATA>";
@@ -675,4 +678,4 @@ void GravarArquivoAtomico(const QString& arquivo, const QByteArray& dados) {
   }
 }
 
-}  // namespace balcao
+}  // namespace balcao::app

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace balcao {
+namespace balcao::app {
 
 class TTabela;
 
@@ -22,4 +22,4 @@ void FormatXMLFile(const QString& XmlFile);
 // empty table or a maximum that is not an integer.
 int GeraId(const TTabela& tabela, const QString& campo);
 
-}  // namespace balcao
+}  // namespace balcao::app
