@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fiscal/model/DateTime.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/NFeW.h"
 

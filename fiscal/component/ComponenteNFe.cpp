@@ -4,10 +4,10 @@
 #include "fiscal/component/QRCodeNFCe.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/ConversaoUF.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 

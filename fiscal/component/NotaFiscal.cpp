@@ -10,7 +10,7 @@
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/xml/NFeR.h"
 #include "fiscal/xml/NFeW.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 

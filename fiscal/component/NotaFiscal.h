@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 
 namespace balcao {
 

@@ -10,9 +10,9 @@
 #include "fiscal/model/ConversaoIdentificacao.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/NFeColecao.h"
+#include "fiscal/model/Signature.h"
 #include "fiscal/webservices/InfEvento.h"
 #include "fiscal/xml/Leitor.h"
-#include "fiscal/xml/Signature.h"
 
 namespace balcao {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 
 namespace balcao {
 

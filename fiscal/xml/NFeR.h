@@ -9,7 +9,7 @@
 
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/xml/Leitor.h"
 
 namespace balcao {

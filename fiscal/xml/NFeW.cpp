@@ -13,7 +13,7 @@
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeWMunicipios.h"
 #include "fiscal/xml/NFeWValidacoes.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 #include "validators/Validador.h"
 
 namespace balcao {

@@ -8,8 +8,9 @@
 #include "fiscal/model/ConversaoConfiguracao.h"
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/xml/Gerador.h"
+#include "fiscal/xml/SignatureW.h"
 
 namespace balcao {
 
@@ -34,6 +35,9 @@ class TNFeW {
   TGerador Gerador;
   TNFe* NFe;  // not owned
   TGeradorOpcoes Opcoes;
+  // Writes the Signature element of a signed document; kept by the writer so
+  // that generating again reuses it.
+  TSignatureW Assinatura;
 
   // Writes the whole document into Gerador.ArquivoFormatoXML; true when no
   // alert was raised.

@@ -7,6 +7,7 @@
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeW.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 
@@ -404,7 +405,7 @@ void TNFeW::GerarInfNFeSupl() {
 }
 
 void TNFeW::GerarSignature() {
-  TSignature& sig = NFe->signature;
+  const TSignature& sig = NFe->signature;
   const bool preenchida =
       !sig.DigestValue.empty() && !sig.SignatureValue.empty() && !sig.X509Certificate.empty();
   const bool vazia =
@@ -425,20 +426,21 @@ void TNFeW::GerarSignature() {
       break;
   }
   if (!gerar) return;
-  sig.URI = OnlyNumber(NFe->infNFe.ID);
-  sig.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
+  NFe->signature.URI = OnlyNumber(NFe->infNFe.ID);
+  TGerador& saida = Assinatura.Gerador;
+  saida.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
   // The signature's groups open with attributes (Signature xmlns, Reference
   // URI), so their end tags never take them off the chain of open groups:
   // left alone, the chain grew by both start tags with every generation and
   // made each later one slower. Each signature starts from an empty chain.
-  sig.Gerador.TagNivel.clear();
-  sig.GerarXML();
-  Gerador.wTexto(sig.Gerador.ArquivoFormatoXML);
+  saida.TagNivel.clear();
+  Assinatura.GerarXML(sig);
+  Gerador.wTexto(saida.ArquivoFormatoXML);
 }
 
 std::string TNFeW::TextoProtocolo() const {
-  return NFe->procNFe.ProtocoloDoDocumento(NFe->infNFe.VersaoStr(), CodigoParaUF(NFe->Ide.cUF),
-                                           Layout(310));
+  return ProtocoloDoDocumento(NFe->procNFe, NFe->infNFe.VersaoStr(), CodigoParaUF(NFe->Ide.cUF),
+                              Layout(310));
 }
 
 }  // namespace balcao

@@ -1,5 +1,3 @@
-#include "fiscal/xml/ProcNFe.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +5,8 @@
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/Leitor.h"
-#include "fiscal/xml/Signature.h"
+#include "fiscal/xml/ProcNFeW.h"
+#include "fiscal/xml/SignatureW.h"
 #include "fiscal/xml/support/Arquivos.h"
 
 namespace balcao {
@@ -29,11 +28,12 @@ std::string Protocolo(const std::string& texto) {
 
 TEST(ProcNFe, DirectModeKeepsOneDeclaration) {
   TProcNFe p;
+  TProcNFeW pW;
   p.Versao = "4.00";
   p.XML_NFe = kNFe;
   p.XML_prot = "<protNFe versao=\"4.00\"><infProt/></protNFe>";
-  ASSERT_TRUE(p.GerarXML());
-  EXPECT_EQ(p.Gerador.ArquivoFormatoXML,
+  ASSERT_TRUE(pW.GerarXML(p));
+  EXPECT_EQ(pW.Gerador.ArquivoFormatoXML,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
             "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe "
             "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" +
@@ -42,10 +42,11 @@ TEST(ProcNFe, DirectModeKeepsOneDeclaration) {
 
 TEST(ProcNFe, MissingHalfIsAnAlertNotAnEmptySuccess) {
   TProcNFe p;
+  TProcNFeW pW;
   p.XML_NFe = kNFe;
-  EXPECT_FALSE(p.GerarXML());
-  EXPECT_EQ(p.Gerador.ArquivoFormatoXML, "");
-  EXPECT_EQ(p.Gerador.ListaDeAlertas,
+  EXPECT_FALSE(pW.GerarXML(p));
+  EXPECT_EQ(pW.Gerador.ArquivoFormatoXML, "");
+  EXPECT_EQ(pW.Gerador.ListaDeAlertas,
             (std::vector<std::string>{
                 "TAG: ID:XR01/PROTOCOLO/NFe(Numero do protocolo) - Nenhum valor informado."}));
 }
@@ -53,23 +54,24 @@ TEST(ProcNFe, MissingHalfIsAnAlertNotAnEmptySuccess) {
 TEST(ProcNFe, MissingFilesAreAlerts) {
   PastaTemporaria pasta;
   TProcNFe p;
+  TProcNFeW pW;
   p.PathNFe = (pasta / "nao_existe.xml").string();
-  EXPECT_FALSE(p.GerarXML());
-  EXPECT_EQ(p.Gerador.ListaDeAlertas,
+  EXPECT_FALSE(pW.GerarXML(p));
+  EXPECT_EQ(pW.Gerador.ListaDeAlertas,
             (std::vector<std::string>{"TAG: ID:XR04/NFE(NFE) - Arquivo não encontrado."}));
 
   teste::GravarArquivo(pasta / "nfe.xml", kNFe);
   p.PathNFe = (pasta / "nfe.xml").string();
   p.PathRetConsReciNFe = (pasta / "sem_recibo.xml").string();
-  EXPECT_FALSE(p.GerarXML());
+  EXPECT_FALSE(pW.GerarXML(p));
   EXPECT_EQ(
-      p.Gerador.ListaDeAlertas,
+      pW.Gerador.ListaDeAlertas,
       (std::vector<std::string>{"TAG: ID:XR06/PROTOCOLO(PROTOCOLO) - Arquivo não encontrado."}));
 
   teste::GravarArquivo(pasta / "sem_chave.xml", "<NFe xmlns=\"x\"><infNFe/></NFe>");
   p.PathNFe = (pasta / "sem_chave.xml").string();
-  EXPECT_FALSE(p.GerarXML());
-  EXPECT_EQ(p.Gerador.ListaDeAlertas,
+  EXPECT_FALSE(pW.GerarXML(p));
+  EXPECT_EQ(pW.Gerador.ListaDeAlertas,
             (std::vector<std::string>{"TAG: ID:XR01/ID/NFE(Numero da chave da NFe) - Nenhum "
                                       "valor informado."}));
 }
@@ -80,24 +82,26 @@ TEST(ProcNFe, FileModeTakesProtocolOfTheKeyFromReceiptAnswer) {
   PastaTemporaria pasta;
   teste::GravarArquivo(pasta / "nfe.xml", kNFe);
   TProcNFe p;
+  TProcNFeW pW;
   p.Versao = "4.00";
   p.PathNFe = (pasta / "nfe.xml").string();
   p.PathRetConsReciNFe = teste::CaminhoFixture("retEnviNFe.xml");
-  ASSERT_TRUE(p.GerarXML()) << p.Gerador.ListaDeAlertas.size();
+  ASSERT_TRUE(pW.GerarXML(p)) << pW.Gerador.ListaDeAlertas.size();
   EXPECT_EQ(p.chNFe, kChave);
   EXPECT_EQ(p.nProt, "143220000009921");
   EXPECT_EQ(p.XML_prot, Protocolo(teste::LerFixture("retEnviNFe.xml")));
-  EXPECT_NE(p.Gerador.ArquivoFormatoXML.find("</NFe><protNFe versao=\"4.00\"><infProt>"),
+  EXPECT_NE(pW.Gerador.ArquivoFormatoXML.find("</NFe><protNFe versao=\"4.00\"><infProt>"),
             std::string::npos);
 
   // Another document's key: no protocol is taken.
   TProcNFe outra;
+  TProcNFeW outraW;
   outra.PathNFe = teste::CaminhoFixture("nfce_com_qrcode.xml");
   outra.PathRetConsReciNFe = teste::CaminhoFixture("retEnviNFe.xml");
   outra.nProt = "999";
-  EXPECT_FALSE(outra.GerarXML());
+  EXPECT_FALSE(outraW.GerarXML(outra));
   EXPECT_EQ(outra.XML_prot, "");
-  EXPECT_EQ(outra.Gerador.ListaDeAlertas,
+  EXPECT_EQ(outraW.Gerador.ListaDeAlertas,
             (std::vector<std::string>{
                 "TAG: ID:XR01/PROTOCOLO/NFe(Numero do protocolo) - Nenhum valor informado."}));
 }
@@ -107,13 +111,14 @@ TEST(ProcNFe, FileModeTakesProtocolOfTheKeyFromReceiptAnswer) {
 TEST(ProcNFe, RewrappedRealDocumentValidatesAgainstSchema) {
   PastaTemporaria pasta;
   TProcNFe p;
+  TProcNFeW pW;
   p.Versao = "4.00";
   p.PathNFe = teste::CaminhoFixture("nfe_layout4_com_prot.xml");
   p.PathRetConsReciNFe = teste::CaminhoFixture("nfe_layout4_com_prot.xml");
-  ASSERT_TRUE(p.GerarXML());
+  ASSERT_TRUE(pW.GerarXML(p));
   EXPECT_EQ(p.nProt, "143180006932433");
   const auto saida = pasta / "proc.xml";
-  ASSERT_TRUE(p.Gerador.SalvarArquivo(saida.string()));
+  ASSERT_TRUE(pW.Gerador.SalvarArquivo(saida.string()));
   const std::string xsd =
       std::string(std::getenv("BALCAO_SHARED_DIR") ? std::getenv("BALCAO_SHARED_DIR")
                                                    : BALCAO_SHARED_DIR) +
@@ -138,10 +143,11 @@ TEST(ProcNFe, ProtocolAnswerAuthorizedAndCancelled) {
       "</infProt></protNFe></retConsSitNFe>";
   teste::GravarArquivo(pasta / "sit.xml", autorizado);
   TProcNFe p;
+  TProcNFeW pW;
   p.Versao = "4.00";
   p.PathNFe = (pasta / "nfe.xml").string();
   p.PathRetConsSitNFe = (pasta / "sit.xml").string();
-  ASSERT_TRUE(p.GerarXML());
+  ASSERT_TRUE(pW.GerarXML(p));
   EXPECT_EQ(p.XML_prot,
             "<protNFe versao=\"4.00\"><infProt Id=\"ID1432\"><tpAmb>2</tpAmb>"
             "<verAplic>RS1</verAplic><chNFe>" +
@@ -161,10 +167,11 @@ TEST(ProcNFe, ProtocolAnswerAuthorizedAndCancelled) {
       "<nProt>2</nProt></infCanc></retCancNFe></retConsSitNFe>";
   teste::GravarArquivo(pasta / "sit.xml", cancelado);
   TProcNFe c;
+  TProcNFeW cW;
   c.Versao = "4.00";
   c.PathNFe = (pasta / "nfe.xml").string();
   c.PathRetConsSitNFe = (pasta / "sit.xml").string();
-  ASSERT_TRUE(c.GerarXML());
+  ASSERT_TRUE(cW.GerarXML(c));
   EXPECT_NE(c.XML_prot.find("<infProt Id=\"ID2\">"), std::string::npos);
   EXPECT_NE(c.XML_prot.find("<dhRecbto>2022-01-07T10:00:00-03:00</dhRecbto><nProt>2</nProt>"),
             std::string::npos);
@@ -191,6 +198,7 @@ TEST_P(ProtocoloCamposTest, OffsetFollowsTheAuthorityState) {
   teste::GravarArquivo(pasta / "nfe.xml",
                        "<NFe xmlns=\"x\"><infNFe Id=\"NFe" + c.chave + "\"/></NFe>");
   TProcNFe p;
+  TProcNFeW pW;
   p.PathNFe = (pasta / "nfe.xml").string();
   p.Versao = c.versao;
   p.verAplic = c.verAplic;
@@ -199,7 +207,7 @@ TEST_P(ProtocoloCamposTest, OffsetFollowsTheAuthorityState) {
   p.dhRecbto = EncodeDateTime(2018, 1, 10, 12, 0, 0, 0);  // summer time in the south
   p.cStat = 100;
   p.xMotivo = "Autorizado";
-  ASSERT_TRUE(p.GerarXML());
+  ASSERT_TRUE(pW.GerarXML(p));
   TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
   EXPECT_EQ(p.XML_prot, "<protNFe versao=\"" + c.versao + "\"><infProt Id=\"" + c.id +
                             "\"><tpAmb>2</tpAmb><verAplic>" + c.verAplic + "</verAplic><chNFe>" +
@@ -227,11 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProcNFe, DocumentProtocolTextForTheWriter) {
   TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   TProcNFe p;
+  TProcNFeW pW;
   p.verAplic = "RS1";
   p.chNFe = kChave;
   p.nProt = "1";
   p.dhRecbto = EncodeDateTime(2018, 6, 10, 8, 0, 0, 0);
-  EXPECT_EQ(p.ProtocoloDoDocumento("versao=\"4.00\"", "RS", true),
+  EXPECT_EQ(ProtocoloDoDocumento(p, "versao=\"4.00\"", "RS", true),
             "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>RS1</verAplic><chNFe>" +
                 kChave +
                 "</chNFe><dhRecbto>2018-06-10T08:00:00-03:00</dhRecbto><nProt>1</nProt>"
@@ -241,13 +250,14 @@ TEST(ProcNFe, DocumentProtocolTextForTheWriter) {
 
 TEST(Signature, WritesBlockWithKeyReferenceAndUnescapedValues) {
   TSignature s;
+  TSignatureW sW;
   s.URI = kChave;
   s.DigestValue = "a+b/c=";
   s.SignatureValue = "x<y";
   s.X509Certificate = "MIIC";
-  EXPECT_TRUE(s.GerarXML());
+  EXPECT_TRUE(sW.GerarXML(s));
   EXPECT_EQ(
-      s.Gerador.ArquivoFormatoXML,
+      sW.Gerador.ArquivoFormatoXML,
       "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
       "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
       "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
@@ -262,8 +272,11 @@ TEST(Signature, WritesBlockWithKeyReferenceAndUnescapedValues) {
           "<X509Certificate>MIIC</X509Certificate></X509Data></KeyInfo></Signature>");
 
   TSignature vazia;
-  EXPECT_TRUE(vazia.GerarXML());
-  EXPECT_NE(vazia.Gerador.ArquivoFormatoXML.find("<DigestValue></DigestValue>"), std::string::npos);
+
+  TSignatureW vaziaW;
+  EXPECT_TRUE(vaziaW.GerarXML(vazia));
+  EXPECT_NE(vaziaW.Gerador.ArquivoFormatoXML.find("<DigestValue></DigestValue>"),
+            std::string::npos);
 }
 
 // The signature values of an event signed by another program, written again
@@ -277,17 +290,18 @@ TEST(Signature, RegeneratedBlockOfRealEventStillVerifies) {
   ASSERT_NE(l.rExtrai(1, "Signature"), "");
   const std::string original = l.Grupo;
   TSignature s;
+  TSignatureW sW;
   s.URI = l.rAtributo("URI=", "Reference").AsString();
   s.DigestValue = l.rCampo(TTipoCampo::tcStr, "DigestValue").AsString();
   s.SignatureValue = l.rCampo(TTipoCampo::tcStr, "SignatureValue").AsString();
   s.X509Certificate = l.rCampo(TTipoCampo::tcStr, "X509Certificate").AsString();
   // Real values are longer than 999 characters: only an alert of its own.
-  EXPECT_FALSE(s.GerarXML());
-  EXPECT_EQ(s.Gerador.ArquivoFormatoXML, original);
+  EXPECT_FALSE(sW.GerarXML(s));
+  EXPECT_EQ(sW.Gerador.ArquivoFormatoXML, original);
 
   PastaTemporaria pasta;
   std::string refeito = evento;
-  refeito.replace(refeito.find(original), original.size(), s.Gerador.ArquivoFormatoXML);
+  refeito.replace(refeito.find(original), original.size(), sW.Gerador.ArquivoFormatoXML);
   teste::GravarArquivo(pasta / "evento.xml", refeito);
   const std::string comando = "xmlsec1 --verify --insecure --id-attr:Id infEvento '" +
                               (pasta / "evento.xml").string() + "' >/dev/null 2>&1";

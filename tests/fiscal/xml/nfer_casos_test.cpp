@@ -10,7 +10,7 @@
 #include "fiscal/model/Conversao.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"

@@ -10,7 +10,7 @@
 #include "fiscal/model/Conversao.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/NFeR.h"
 #include "fiscal/xml/support/Arquivos.h"

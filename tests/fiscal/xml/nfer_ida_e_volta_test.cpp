@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeJson.h"
@@ -20,8 +20,8 @@
 namespace balcao {
 namespace {
 
-using testes::Diferenca;
-using testes::LerArvore;
+using teste::Diferenca;
+using teste::LerArvore;
 
 std::string Escrever(TNFe& nfe) {
   TNFeW escritor(nfe);
@@ -122,16 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
     Documentos, NFeRIdaEVoltaGrupos,
     ::testing::Values(Montagem{"VendaNFCe",
                                [](TNFe& n) {
-                                 testes::VendaNFCe(n);
+                                 teste::VendaNFCe(n);
                                  // The supplement carries the key, known
                                  // after a first generation.
                                  Escrever(n);
-                                 testes::PreencherSuplemento(n);
-                                 testes::PreencherAssinatura(n);
+                                 teste::PreencherSuplemento(n);
+                                 teste::PreencherAssinatura(n);
                                }},
-                      Montagem{"NFeRegimeNormal", [](TNFe& n) { testes::NFeRegimeNormal(n); }},
+                      Montagem{"NFeRegimeNormal", [](TNFe& n) { teste::NFeRegimeNormal(n); }},
                       Montagem{"NFeSimplesExterior",
-                               [](TNFe& n) { testes::NFeSimplesExterior(n); }}),
+                               [](TNFe& n) { teste::NFeSimplesExterior(n); }}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace

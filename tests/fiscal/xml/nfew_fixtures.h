@@ -13,12 +13,12 @@
 
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/NFeW.h"
 #include "validators/Validador.h"
 
-namespace balcao::testes {
+namespace balcao::teste {
 
 inline Currency C(const char* texto) {
   return Currency::FromString(texto);
@@ -838,4 +838,4 @@ inline std::string ErrosDeEsquema(const std::string& xml,
   return saida.empty() ? "xmllint falhou" : saida;
 }
 
-}  // namespace balcao::testes
+}  // namespace balcao::teste

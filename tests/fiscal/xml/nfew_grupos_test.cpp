@@ -11,7 +11,7 @@
 namespace balcao {
 namespace {
 
-using namespace testes;
+using namespace teste;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -405,10 +405,17 @@ TEST_F(NFeWGrupos, BlocoDeAssinaturaSegueAOpcao) {
 // chain of open groups does not grow with each one.
 TEST_F(NFeWGrupos, GerarDeNovoOMesmoDocumentoNaoAcumula) {
   PreencherAssinatura(nfe);
-  const std::string primeiro = Xml();
-  const std::string cadeia = nfe.signature.Gerador.TagNivel;
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Xml(), primeiro);
-  EXPECT_EQ(nfe.signature.Gerador.TagNivel, cadeia);
+  TNFeW w(nfe);
+  w.Opcoes = opcoes;
+  w.GerarXml();
+  const std::string primeiro = w.Gerador.ArquivoFormatoXML;
+  const std::string cadeia = w.Assinatura.Gerador.TagNivel;
+  for (int i = 0; i < 3; ++i) {
+    w.GerarXml();
+    EXPECT_EQ(w.Gerador.ArquivoFormatoXML, primeiro);
+  }
+  EXPECT_EQ(Xml(), primeiro);
+  EXPECT_EQ(w.Assinatura.Gerador.TagNivel, cadeia);
   EXPECT_LT(cadeia.size(), 200u) << cadeia;
 }
 

@@ -14,10 +14,10 @@
 
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 inline const std::string kShared = BALCAO_SHARED_DIR;
 inline const std::string kPfx =
@@ -133,4 +133,4 @@ inline void PreencherVenda(TNFe& nfe, int nNF = 101) {
   pag.vPag = Currency::FromString("12.50");
 }
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

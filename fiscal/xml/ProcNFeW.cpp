@@ -1,4 +1,4 @@
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -64,72 +64,75 @@ std::string ElementoNFe(const std::string& xml, bool comNamespace) {
   return nfe;
 }
 
-std::string TProcNFe::MontarProtocolo(const std::string& atributosProtNFe,
-                                      const std::string& idInfProt, const std::string& UF,
-                                      bool comOffset) const {
-  std::string dh = DateTimeTodh(dhRecbto);
-  if (comOffset) dh += GetUTC(UF, dhRecbto);
+namespace {
+
+std::string MontarProtocolo(const TProcNFe& p, const std::string& atributosProtNFe,
+                            const std::string& idInfProt, const std::string& UF, bool comOffset) {
+  std::string dh = DateTimeTodh(p.dhRecbto);
+  if (comOffset) dh += GetUTC(UF, p.dhRecbto);
   std::string t;
   t.reserve(512);
   t += "<protNFe " + atributosProtNFe + '>';
   t += idInfProt.empty() ? std::string("<infProt>") : "<infProt Id=\"" + idInfProt + "\">";
-  t += Elemento("tpAmb", TpAmbToStr(tpAmb));
-  t += Elemento("verAplic", verAplic);
-  t += Elemento("chNFe", chNFe);
+  t += Elemento("tpAmb", TpAmbToStr(p.tpAmb));
+  t += Elemento("verAplic", p.verAplic);
+  t += Elemento("chNFe", p.chNFe);
   t += Elemento("dhRecbto", dh);
-  t += Elemento("nProt", nProt);
-  t += Elemento("digVal", digVal);
-  t += Elemento("cStat", std::to_string(cStat));
-  t += Elemento("xMotivo", xMotivo);
+  t += Elemento("nProt", p.nProt);
+  t += Elemento("digVal", p.digVal);
+  t += Elemento("cStat", std::to_string(p.cStat));
+  t += Elemento("xMotivo", p.xMotivo);
   t += "</infProt></protNFe>";
   return t;
 }
 
-std::string TProcNFe::ProtocoloDoDocumento(const std::string& versaoStr, const std::string& UF,
-                                           bool comOffset) const {
-  return MontarProtocolo(versaoStr, "", UF, comOffset);
+}  // namespace
+
+std::string ProtocoloDoDocumento(const TProcNFe& proc, const std::string& versaoStr,
+                                 const std::string& UF, bool comOffset) {
+  return MontarProtocolo(proc, versaoStr, "", UF, comOffset);
 }
 
-bool TProcNFe::LerArquivos() {
+bool TProcNFeW::LerArquivos(TProcNFe& p) {
   TLeitor leitor;
-  if (!ArquivoExiste(PathNFe) || !leitor.CarregarArquivo(PathNFe)) {
+  if (!ArquivoExiste(p.PathNFe) || !leitor.CarregarArquivo(p.PathNFe)) {
     Gerador.wAlerta("XR04", "NFE", "NFE", kArquivoNaoEncontrado);
     return false;
   }
   const std::string xmlNFe = leitor.Arquivo;
 
-  chNFe = Trim(RetornarConteudoEntre(xmlNFe, "Id=\"NFe", "\""));
-  if (chNFe.empty()) {
+  p.chNFe = Trim(RetornarConteudoEntre(xmlNFe, "Id=\"NFe", "\""));
+  if (p.chNFe.empty()) {
     Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", "Nenhum valor informado");
     return false;
   }
 
-  const bool temRecibo = !Trim(PathRetConsReciNFe).empty();
-  const bool temSituacao = !Trim(PathRetConsSitNFe).empty();
+  const bool temRecibo = !Trim(p.PathRetConsReciNFe).empty();
+  const bool temSituacao = !Trim(p.PathRetConsSitNFe).empty();
   std::string protocolo;
 
   if (!temRecibo && !temSituacao) {
-    if (Trim(chNFe).empty() && Trim(nProt).empty()) {
+    if (Trim(p.chNFe).empty() && Trim(p.nProt).empty()) {
       Gerador.wAlerta("XR06", "RECIBO/SITUAÇÃO", "RECIBO/SITUAÇÃO", kArquivoNaoEncontrado);
       return false;
     }
-    std::string uf = verAplic.substr(0, std::min<std::size_t>(2, verAplic.size()));
-    if (uf == "SV") uf = CodigoParaUF(ExtrairUFChaveAcesso(chNFe));
-    const std::string id = nProt.find("ID") != std::string::npos ? nProt : "ID" + nProt;
-    protocolo = MontarProtocolo("versao=\"" + Versao + "\"", id, uf, Versao >= "3.10");
+    std::string uf = p.verAplic.substr(0, std::min<std::size_t>(2, p.verAplic.size()));
+    if (uf == "SV") uf = CodigoParaUF(ExtrairUFChaveAcesso(p.chNFe));
+    const std::string id = p.nProt.find("ID") != std::string::npos ? p.nProt : "ID" + p.nProt;
+    protocolo = MontarProtocolo(p, "versao=\"" + p.Versao + "\"", id, uf, p.Versao >= "3.10");
   } else if (temRecibo && !temSituacao) {
     TLeitor recibo;
-    if (!ArquivoExiste(PathRetConsReciNFe) || !recibo.CarregarArquivo(PathRetConsReciNFe)) {
+    if (!ArquivoExiste(p.PathRetConsReciNFe) || !recibo.CarregarArquivo(p.PathRetConsReciNFe)) {
       Gerador.wAlerta("XR06", "PROTOCOLO", "PROTOCOLO", kArquivoNaoEncontrado);
       return false;
     }
     for (int i = 1; !recibo.rExtrai(1, "protNFe", "", i).empty(); ++i) {
       // Only a protocol of this document's key is taken (a number left in
       // nProt from before must not attach another document's protocol).
-      if (Trim(recibo.rCampo(TTipoCampo::tcStr, "chNFe").AsString()) == chNFe) {
+      if (Trim(recibo.rCampo(TTipoCampo::tcStr, "chNFe").AsString()) == p.chNFe) {
         const std::string n = recibo.rCampo(TTipoCampo::tcStr, "nProt").AsString();
         if (!Trim(n).empty()) {
-          nProt = n;
+          p.nProt = n;
           protocolo = recibo.Grupo;
           Gerador.ListaDeAlertas.clear();
           break;
@@ -139,7 +142,7 @@ bool TProcNFe::LerArquivos() {
     }
   } else if (temSituacao && !temRecibo) {
     TLeitor situacao;
-    if (!ArquivoExiste(PathRetConsSitNFe) || !situacao.CarregarArquivo(PathRetConsSitNFe)) {
+    if (!ArquivoExiste(p.PathRetConsSitNFe) || !situacao.CarregarArquivo(p.PathRetConsSitNFe)) {
       Gerador.wAlerta("XR06", "SITUAÇÃO", "SITUAÇÃO", kArquivoNaoEncontrado);
       return false;
     }
@@ -151,7 +154,7 @@ bool TProcNFe::LerArquivos() {
                                         : TrechoEntre(resposta, "<infProt", "</infProt>");
     situacao.Grupo = parte;
     const std::string nProtParte = situacao.rCampo(TTipoCampo::tcStr, "nProt").AsString();
-    protocolo = "<protNFe versao=\"" + Versao + "\"><infProt Id=\"ID" + nProtParte + "\">" +
+    protocolo = "<protNFe versao=\"" + p.Versao + "\"><infProt Id=\"ID" + nProtParte + "\">" +
                 CopiarElemento(resposta, "tpAmb") + CopiarElemento(resposta, "verAplic") +
                 CopiarElemento(resposta, "chNFe") + CopiarElemento(parte, "dhRecbto") +
                 CopiarElemento(parte, "nProt") + CopiarElemento(resposta, "digVal") +
@@ -159,58 +162,41 @@ bool TProcNFe::LerArquivos() {
                 "</infProt></protNFe>";
   }
 
-  XML_NFe = xmlNFe;
-  XML_prot = protocolo;
+  p.XML_NFe = xmlNFe;
+  p.XML_prot = protocolo;
   return true;
 }
 
-bool TProcNFe::GerarXML() {
+bool TProcNFeW::GerarXML(TProcNFe& p) {
   Gerador.ListaDeAlertas.clear();
   Gerador.ArquivoFormatoXML.clear();
 
-  if (XML_NFe.empty() && XML_prot.empty() && !LerArquivos()) return false;
+  if (p.XML_NFe.empty() && p.XML_prot.empty() && !LerArquivos(p)) return false;
 
   // A processed document needs both halves; without one of them there is
   // nothing to store.
   if (Gerador.ListaDeAlertas.empty()) {
-    if (XML_NFe.empty())
+    if (p.XML_NFe.empty())
       Gerador.wAlerta("XR04", "NFE", "NFE", "Nenhum valor informado");
-    else if (XML_prot.empty())
+    else if (p.XML_prot.empty())
       Gerador.wAlerta("XR01", "PROTOCOLO/NFe", "Numero do protocolo", "Nenhum valor informado");
   }
   if (!Gerador.ListaDeAlertas.empty()) return false;
 
-  const std::string nfe = ElementoNFe(XML_NFe);
+  const std::string nfe = ElementoNFe(p.XML_NFe);
   if (nfe.empty()) {
     Gerador.wAlerta("XR04", "NFE", "NFE", "Nenhum valor informado");
     return false;
   }
 
   std::string& saida = Gerador.ArquivoFormatoXML;
-  saida.reserve(XML_NFe.size() + XML_prot.size() + 200);
+  saida.reserve(p.XML_NFe.size() + p.XML_prot.size() + 200);
   saida += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-  saida += "<nfeProc versao=\"" + Versao + "\" xmlns=\"" + kNamespaceNFe + "\">";
+  saida += "<nfeProc versao=\"" + p.Versao + "\" xmlns=\"" + kNamespaceNFe + "\">";
   saida += nfe;
-  saida += XML_prot;
+  saida += p.XML_prot;
   saida += "</nfeProc>";
   return true;
-}
-
-void TProcNFe::Assign(const TProcNFe& origem) {
-  PathNFe = origem.PathNFe;
-  PathRetConsReciNFe = origem.PathRetConsReciNFe;
-  PathRetConsSitNFe = origem.PathRetConsSitNFe;
-  tpAmb = origem.tpAmb;
-  verAplic = origem.verAplic;
-  chNFe = origem.chNFe;
-  dhRecbto = origem.dhRecbto;
-  nProt = origem.nProt;
-  digVal = origem.digVal;
-  cStat = origem.cStat;
-  xMotivo = origem.xMotivo;
-  Versao = origem.Versao;
-  XML_NFe = origem.XML_NFe;
-  XML_prot = origem.XML_prot;
 }
 
 }  // namespace balcao

@@ -1,17 +1,16 @@
 #pragma once
 // The values of a document's XML signature, kept so that a signed document
-// can be regenerated with its Signature element.
+// can be regenerated with its Signature element (written by TSignatureW in
+// fiscal/xml/SignatureW.h).
 
 #include <string>
 
-#include "fiscal/xml/Gerador.h"
+#include "fiscal/model/NFeColecao.h"
 
 namespace balcao {
 
-class TSignature {
+class TSignature : public Copiavel<TSignature> {
  public:
-  TSignature();
-
   // The key digits of the signed document; the reference is written as
   // "#NFe" + URI. A value that already starts with "#" (as read back from a
   // signed file) is written as it stands.
@@ -20,12 +19,7 @@ class TSignature {
   std::string SignatureValue;
   std::string X509Certificate;
 
-  TGerador Gerador;
-
-  void Clear();
-  void Assign(const TSignature& origem);
-  // Writes the Signature element into Gerador; true when it raised no alert.
-  bool GerarXML();
+  void Clear() { *this = TSignature(); }
 };
 
 }  // namespace balcao

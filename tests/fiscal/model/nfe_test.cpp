@@ -1,7 +1,7 @@
 // The document model: defaults, deep copies, collections and derived
 // properties.
 
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 
 #include <gtest/gtest.h>
 

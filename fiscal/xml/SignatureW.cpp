@@ -1,4 +1,4 @@
-#include "fiscal/xml/Signature.h"
+#include "fiscal/xml/SignatureW.h"
 
 namespace balcao {
 namespace {
@@ -20,30 +20,17 @@ std::string Vazio(const char* nome, const char* algoritmo) {
 
 }  // namespace
 
-TSignature::TSignature() {
+TSignatureW::TSignatureW() {
   Gerador.Opcoes.TagVaziaNoFormatoResumido = false;
   Gerador.IgnorarTagIdentacao = kTagsDeUmaLinha;
   Gerador.IgnorarTagNivel = kTagsDeUmaLinha;
 }
 
-void TSignature::Clear() {
-  URI.clear();
-  DigestValue.clear();
-  SignatureValue.clear();
-  X509Certificate.clear();
-}
-
-void TSignature::Assign(const TSignature& origem) {
-  URI = origem.URI;
-  DigestValue = origem.DigestValue;
-  SignatureValue = origem.SignatureValue;
-  X509Certificate = origem.X509Certificate;
-}
-
-bool TSignature::GerarXML() {
+bool TSignatureW::GerarXML(const TSignature& assinatura) {
   Gerador.ArquivoFormatoXML.clear();
   Gerador.ListaDeAlertas.clear();
 
+  const std::string& URI = assinatura.URI;
   const std::string referencia = (!URI.empty() && URI[0] == '#') ? URI : "#NFe" + URI;
 
   Gerador.wGrupo(std::string("Signature xmlns=\"") + kNamespaceDSig + "\"", "XS01");
@@ -56,14 +43,16 @@ bool TSignature::GerarXML() {
   Gerador.wGrupo(Vazio("Transform", kAlgoritmoC14N), "XS13");
   Gerador.wGrupo("/Transforms");
   Gerador.wGrupo(Vazio("DigestMethod", kAlgoritmoSHA1), "XS15");
-  Gerador.wCampo(TTipoCampo::tcStr, "XS17", "DigestValue", 0, 999, 1, DigestValue, "", false);
+  Gerador.wCampo(TTipoCampo::tcStr, "XS17", "DigestValue", 0, 999, 1, assinatura.DigestValue, "",
+                 false);
   Gerador.wGrupo("/Reference");
   Gerador.wGrupo("/SignedInfo");
-  Gerador.wCampo(TTipoCampo::tcStr, "XS18", "SignatureValue", 0, 999, 1, SignatureValue, "", false);
+  Gerador.wCampo(TTipoCampo::tcStr, "XS18", "SignatureValue", 0, 999, 1, assinatura.SignatureValue,
+                 "", false);
   Gerador.wGrupo("KeyInfo", "XS19");
   Gerador.wGrupo("X509Data", "XS20");
-  Gerador.wCampo(TTipoCampo::tcStr, "XS21", "X509Certificate", 0, 999, 1, X509Certificate, "",
-                 false);
+  Gerador.wCampo(TTipoCampo::tcStr, "XS21", "X509Certificate", 0, 999, 1,
+                 assinatura.X509Certificate, "", false);
   Gerador.wGrupo("/X509Data");
   Gerador.wGrupo("/KeyInfo");
   Gerador.wGrupo("/Signature");

@@ -3,10 +3,6 @@
 // class per group, one property per element, named after its tag. The model
 // holds data only: it validates, totals and rounds nothing.
 //
-// The groups live in fiscal/model; the document root lives here because it
-// also holds the signature and protocol records, which bring their own XML
-// output.
-//
 // Every group and collection is built by its owner and never absent;
 // collections own their items; Assign (and copying) is a deep copy that
 // shares nothing with its source.
@@ -19,12 +15,12 @@
 #include "fiscal/model/NFeProduto.h"
 #include "fiscal/model/NFeTotal.h"
 #include "fiscal/model/NFeTransporte.h"
-#include "fiscal/xml/ProcNFe.h"
-#include "fiscal/xml/Signature.h"
+#include "fiscal/model/ProcNFe.h"
+#include "fiscal/model/Signature.h"
 
 namespace balcao {
 
-class TNFe {
+class TNFe : public Copiavel<TNFe> {
  public:
   TNFe() {
     Emit.EnderEmit.cPais = kCodigoBrasil;
@@ -32,11 +28,12 @@ class TNFe {
     Dest.EnderDest.cPais = kCodigoBrasil;
     Dest.EnderDest.xPais = "BRASIL";
   }
-  TNFe(const TNFe& origem) : TNFe() { Assign(origem); }
-  TNFe& operator=(const TNFe& origem) {
-    Assign(origem);
-    return *this;
-  }
+  // Every member copies deeply, so the defaulted copies (and Assign) copy
+  // the whole document, signature and protocol included.
+  TNFe(const TNFe&) = default;
+  TNFe& operator=(const TNFe&) = default;
+  TNFe(TNFe&&) = default;
+  TNFe& operator=(TNFe&&) = default;
   ~TNFe() = default;
 
   TInfNFe infNFe;
@@ -59,31 +56,6 @@ class TNFe {
   TinfNFeSupl infNFeSupl;
   TSignature signature;
   TProcNFe procNFe;
-
-  // Copies the whole document, signature and protocol included.
-  void Assign(const TNFe& origem) {
-    if (this == &origem) return;
-    infNFe = origem.infNFe;
-    Ide = origem.Ide;
-    Emit = origem.Emit;
-    Avulsa = origem.Avulsa;
-    Dest = origem.Dest;
-    Retirada = origem.Retirada;
-    Entrega = origem.Entrega;
-    autXML = origem.autXML;
-    Det = origem.Det;
-    Total = origem.Total;
-    Transp = origem.Transp;
-    Cobr = origem.Cobr;
-    pag = origem.pag;
-    InfAdic = origem.InfAdic;
-    exporta = origem.exporta;
-    compra = origem.compra;
-    cana = origem.cana;
-    infNFeSupl = origem.infNFeSupl;
-    signature.Assign(origem.signature);
-    procNFe.Assign(origem.procNFe);
-  }
 
  private:
   static constexpr int kCodigoBrasil = 1058;
