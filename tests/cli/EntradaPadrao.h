@@ -12,7 +12,7 @@
 
 #include "cli/RunCli.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 inline CliResult RunCliComEntrada(const std::vector<std::string>& args,
                                   const std::string& entrada) {
@@ -35,4 +35,4 @@ inline CliResult RunCliComEntrada(const std::vector<std::string>& args,
   return r;
 }
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 struct CliResult {
   int exitCode = -1;
@@ -63,4 +63,4 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
   return r;
 }
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

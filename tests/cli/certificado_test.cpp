@@ -10,8 +10,8 @@
 
 namespace {
 
-using balcao::testing::RunCli;
-using balcao::testing::RunCliComEntrada;
+using balcao::teste::RunCli;
+using balcao::teste::RunCliComEntrada;
 
 const std::string kCerts = std::string(BALCAO_SHARED_DIR) + "/fixtures/certs/";
 

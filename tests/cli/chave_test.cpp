@@ -9,7 +9,7 @@
 
 namespace {
 
-using balcao::testing::RunCli;
+using balcao::teste::RunCli;
 
 const std::vector<std::string> kGerar = {
     "chave",    "gerar", "--uf",    "35", "--emissao", "2018-10-15", "--cnpj",   "11222333000181",

@@ -13,7 +13,7 @@
 
 namespace {
 
-using balcao::testing::RunCli;
+using balcao::teste::RunCli;
 
 // A program folder without an override file unless a test writes one.
 class Endpoint : public ::testing::Test {

@@ -11,8 +11,8 @@
 
 namespace {
 
-using balcao::testing::RunCli;
-using balcao::testing::RunCliComEntrada;
+using balcao::teste::RunCli;
+using balcao::teste::RunCliComEntrada;
 
 const std::string kPfx = std::string(BALCAO_SHARED_DIR) +
                          "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";

@@ -12,7 +12,7 @@
 #include "cli/EntradaPadrao.h"
 #include "cli/RunCli.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 const std::string kShared = BALCAO_SHARED_DIR;
@@ -254,4 +254,4 @@ TEST_F(NfeComponenteCliTest, RegrasDeNegocioImprimemAsMensagensESaemCom1) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

@@ -10,8 +10,8 @@
 
 namespace {
 
-using balcao::testing::ReadAll;
-using balcao::testing::RunCli;
+using balcao::teste::ReadAll;
+using balcao::teste::RunCli;
 
 // The complete example of docs/json-nfe.md.
 const char* const kVendaNFCe = R"json({

@@ -9,7 +9,7 @@
 
 namespace {
 
-using balcao::testing::RunCli;
+using balcao::teste::RunCli;
 
 TEST(CliValidar, MensagensECodigos) {
   struct Caso {

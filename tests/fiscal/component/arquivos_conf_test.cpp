@@ -13,8 +13,8 @@
 namespace balcao {
 namespace {
 
-using testing::DonoComFacade;
-using testing::PastaPrograma;
+using teste::DonoComFacade;
+using teste::PastaPrograma;
 
 const TDateTime k20181005 = EncodeDate(2018, 10, 5);
 

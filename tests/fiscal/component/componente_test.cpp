@@ -14,8 +14,8 @@
 namespace balcao {
 namespace {
 
-using testing::LerArquivo;
-using testing::PastaPrograma;
+using teste::LerArquivo;
+using teste::PastaPrograma;
 
 class ComponenteTest : public ::testing::Test {
  protected:
@@ -136,7 +136,7 @@ TEST_F(ComponenteTest, GravarRelataFalhas) {
       EDFeException);
 
   // A file where the folder should be.
-  testing::GravarArquivo(pasta.Caminho() + "arquivo", "x");
+  teste::GravarArquivo(pasta.Caminho() + "arquivo", "x");
   try {
     c.Gravar(pasta.Caminho() + "arquivo/d.xml", "<d/>");
     FAIL() << "sem exceção";
@@ -181,7 +181,7 @@ class BuscaDeSchemaTest : public ComponenteTest {
     std::filesystem::create_directories(schemas);
     for (const char* nome : {"Nfe_v3.10.xsd", "Nfe_v4.00.xsd", "nfe_v2.00.xsd",
                              "consStatServ_v4.00.xsd", "leiaute.xsd", "notas.txt"}) {
-      testing::GravarArquivo(schemas + nome, "<x/>");
+      teste::GravarArquivo(schemas + nome, "<x/>");
     }
     c.Configuracoes().Arquivos().SetPathSchemas(schemas);
   }

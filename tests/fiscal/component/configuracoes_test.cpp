@@ -12,8 +12,8 @@
 namespace balcao {
 namespace {
 
-using testing::DonoComFacade;
-using testing::PastaPrograma;
+using teste::DonoComFacade;
+using teste::PastaPrograma;
 
 TEST(Configuracoes, DefaultsOfTheNFeTree) {
   TConfiguracoesNFe cfg(nullptr);

@@ -17,10 +17,10 @@
 namespace balcao {
 namespace {
 
-using testing::Executar;
-using testing::GravarArquivo;
-using testing::LerArquivo;
-using testing::PastaPrograma;
+using teste::Executar;
+using teste::GravarArquivo;
+using teste::LerArquivo;
+using teste::PastaPrograma;
 
 const std::string kChave = "35240306157250000116650010000001011203040501";
 
@@ -30,11 +30,11 @@ std::string Transmitidas(const std::string& pasta, const std::string& aaaamm) {
 
 class NotasFiscaisTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ConfigurarComoLoja(c, pasta.Caminho()); }
+  void SetUp() override { teste::ConfigurarComoLoja(c, pasta.Caminho()); }
 
   NotaFiscal& NovaVenda(int nNF = 101) {
     NotaFiscal& nota = c.NotasFiscais().Add();
-    testing::PreencherVenda(nota.NFe(), nNF);
+    teste::PreencherVenda(nota.NFe(), nNF);
     return nota;
   }
 
@@ -44,9 +44,9 @@ class NotasFiscaisTest : public ::testing::Test {
     GravarArquivo(arquivo, xml);
     const std::string pem = pasta.Caminho() + "cert.pem";
     std::string saida;
-    Executar("openssl pkcs12 -in " + testing::kPfx +
+    Executar("openssl pkcs12 -in " + teste::kPfx +
                  " -passin pass:minhasenha -nokeys -clcerts -legacy -out " + pem +
-                 " || openssl pkcs12 -in " + testing::kPfx +
+                 " || openssl pkcs12 -in " + teste::kPfx +
                  " -passin pass:minhasenha -nokeys -clcerts -out " + pem,
              saida);
     const int r = Executar("xmlsec1 --verify --id-attr:Id infNFe --trusted-pem " + pem +
@@ -60,7 +60,7 @@ class NotasFiscaisTest : public ::testing::Test {
     GravarArquivo(arquivo, xml);
     std::string saida;
     const int r = Executar(
-        "xmllint --noout --nonet --schema " + testing::kSchemas + "nfe_v4.00.xsd " + arquivo,
+        "xmllint --noout --nonet --schema " + teste::kSchemas + "nfe_v4.00.xsd " + arquivo,
         saida);
     return r == 0 ? std::string() : saida;
   }
@@ -354,7 +354,7 @@ TEST_F(NotasFiscaisTest, NfeSemNamespaceProprioDentroDoNfeProcValidaEConfereAAss
 }
 
 TEST_F(NotasFiscaisTest, DocumentoDeOutroProgramaCarregadoDeUmFluxo) {
-  std::ifstream arquivo(testing::kShared + "/fixtures/xml/nfe_layout4_com_prot.xml",
+  std::ifstream arquivo(teste::kShared + "/fixtures/xml/nfe_layout4_com_prot.xml",
                         std::ios::binary);
   ASSERT_TRUE(c.NotasFiscais().LoadFromStream(arquivo));
   ASSERT_EQ(c.NotasFiscais().Count(), 1);

@@ -15,7 +15,7 @@
 namespace balcao {
 namespace {
 
-using testing::PastaPrograma;
+using teste::PastaPrograma;
 
 const std::string kCSC = "0123456789ABCDEF0123456789ABCDEF";
 // 35 (SP), March 2024, CNPJ 06157250000116, model 65, series 1, number 101,
@@ -49,7 +49,7 @@ std::string Hex(const std::string& texto, bool minusculo) {
 
 class QRCodeTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ConfigurarComoLoja(c, pasta.Caminho()); }
+  void SetUp() override { teste::ConfigurarComoLoja(c, pasta.Caminho()); }
 
   std::string QRCode(int cUF, const std::string& chave, const std::string& dest = "",
                      double versao = 4.00) {

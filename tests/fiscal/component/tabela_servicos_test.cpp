@@ -14,7 +14,7 @@
 namespace balcao {
 namespace {
 
-using testing::PastaPrograma;
+using teste::PastaPrograma;
 
 // A small table that shows each lookup rule.
 const char* const kTabelaPequena =

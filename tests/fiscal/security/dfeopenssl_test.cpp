@@ -13,17 +13,17 @@
 namespace balcao {
 namespace {
 
-using testing::CifraPFX;
-using testing::GerarCertificado;
-using testing::GerarPFX;
-using testing::OpcoesCertificado;
+using teste::CifraPFX;
+using teste::GerarCertificado;
+using teste::GerarPFX;
+using teste::OpcoesCertificado;
 
 const std::string kQuebra = "\r\n";
 const std::string kSenha = "s3nh@ Teste";
 
 // An ICP-Brasil style authority that issues the test certificates.
-const testing::Certificado& Autoridade() {
-  static const testing::Certificado ac = [] {
+const teste::Certificado& Autoridade() {
+  static const teste::Certificado ac = [] {
     OpcoesCertificado o;
     o.subject = {{"C", "BR"}, {"O", "ICP-Brasil"}, {"CN", "AC TESTE RFB v5"}};
     o.autoridade = true;
@@ -65,7 +65,7 @@ class OpenSSLTest : public ::testing::Test {
   }
 
   TDFeSSL dfe;
-  testing::PastaTemporaria pasta;
+  teste::PastaTemporaria pasta;
 };
 
 struct CasoTitular {
@@ -98,7 +98,7 @@ TEST_P(TitularTest, PreencheOsDadosDoCertificado) {
   EXPECT_EQ(dfe.CertCertificadora(), "AC TESTE");
   EXPECT_EQ(dfe.CertNumeroSerie(), "0A1B2C3D4E");
   EXPECT_EQ(dfe.CertTipo(), TSSLTipoCertificado::tpcDesconhecido);
-  const std::string der = testing::ParaDER(cert.cert.get());
+  const std::string der = teste::ParaDER(cert.cert.get());
   EXPECT_EQ(dfe.DadosCertificado().ThumbPrint, Sha1Hexa(der));
   std::string derLido;
   ASSERT_TRUE(DecodeBase64(dfe.DadosCertificado().DER64base, derLido));
@@ -223,7 +223,7 @@ TEST_F(OpenSSLTest, CertificadoPublico) {
   o.subject = {{"CN", "PUBLICO:11222333000181"}};
   o.serialHexa = "0C";
   auto cert = GerarCertificado(o);
-  EXPECT_TRUE(dfe.CarregarCertificadoPublico(EncodeBase64(testing::ParaDER(cert.cert.get()))));
+  EXPECT_TRUE(dfe.CarregarCertificadoPublico(EncodeBase64(teste::ParaDER(cert.cert.get()))));
   EXPECT_EQ(dfe.SSLCryptClass().DadosCertificado().NumeroSerie, "0C");
   EXPECT_EQ(dfe.SSLCryptClass().DadosCertificado().CNPJ, "11222333000181");
 

@@ -18,9 +18,9 @@
 namespace balcao {
 namespace {
 
-using testing::GerarCertificado;
-using testing::GerarPFX;
-using testing::OpcoesCertificado;
+using teste::GerarCertificado;
+using teste::GerarPFX;
+using teste::OpcoesCertificado;
 
 const std::string kSenha = "senha";
 
@@ -48,7 +48,7 @@ class FacadeTest : public ::testing::Test {
   void SetUp() override { dfe.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL); }
 
   // Hands a certificate with this CN to the facade (not loaded yet).
-  testing::Certificado UsarCertificado(const std::string& cn) {
+  teste::Certificado UsarCertificado(const std::string& cn) {
     OpcoesCertificado o;
     o.subject = {{"C", "BR"}, {"CN", cn}};
     auto c = GerarCertificado(o);
@@ -58,7 +58,7 @@ class FacadeTest : public ::testing::Test {
   }
 
   TDFeSSL dfe;
-  testing::PastaTemporaria pasta;
+  teste::PastaTemporaria pasta;
 };
 
 // ---- settings ----
@@ -289,7 +289,7 @@ TEST_F(FacadeTest, AssinaturaVerificadaComCertificadoPublico) {
       dfe.CalcHash("dados", TSSLDgst::dgstSHA1, TSSLHashOutput::outBinary, true);
   TDFeSSL outro;
   outro.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-  ASSERT_TRUE(outro.CarregarCertificadoPublico(EncodeBase64(testing::ParaDER(cert.cert.get()))));
+  ASSERT_TRUE(outro.CarregarCertificadoPublico(EncodeBase64(teste::ParaDER(cert.cert.get()))));
   EXPECT_TRUE(outro.ValidarHash("dados", TSSLDgst::dgstSHA1, assinatura, true));
 }
 

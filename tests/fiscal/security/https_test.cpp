@@ -20,16 +20,16 @@
 namespace balcao {
 namespace {
 
-using testing::ConfigServidor;
-using testing::GerarCertificado;
-using testing::OpcoesCertificado;
-using testing::ServidorTLS;
+using teste::ConfigServidor;
+using teste::GerarCertificado;
+using teste::OpcoesCertificado;
+using teste::ServidorTLS;
 using Relogio = std::chrono::steady_clock;
 
 const std::string kSenha = "senha do cliente";
 
 struct Ambiente {
-  testing::Certificado raiz, servidor, cliente;
+  teste::Certificado raiz, servidor, cliente;
   std::string pfxCliente;
 };
 
@@ -50,7 +50,7 @@ const Ambiente& Certificados() {
     o.subject = {{"C", "BR"}, {"O", "ICP-Brasil"}, {"CN", "LOJA TESTE LTDA:11222333000181"}};
     o.serialHexa = "12";
     r.cliente = GerarCertificado(o);
-    r.pfxCliente = testing::GerarPFX(r.cliente, kSenha, testing::CifraPFX::RC2_40);
+    r.pfxCliente = teste::GerarPFX(r.cliente, kSenha, teste::CifraPFX::RC2_40);
     return r;
   }();
   return a;
@@ -60,7 +60,7 @@ class HttpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const Ambiente& a = Certificados();
-    pasta.Gravar("raiz.pem", testing::ParaPEM(a.raiz.cert.get()));
+    pasta.Gravar("raiz.pem", teste::ParaPEM(a.raiz.cert.get()));
     dfe.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
     dfe.SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
     dfe.SetDadosPFX(a.pfxCliente);
@@ -91,7 +91,7 @@ class HttpsTest : public ::testing::Test {
   }
 
   TDFeSSL dfe;
-  testing::PastaTemporaria pasta;
+  teste::PastaTemporaria pasta;
 };
 
 TEST_F(HttpsTest, SucessoComCertificadoDoCliente) {
@@ -150,8 +150,8 @@ TEST_F(HttpsTest, ServidorForaDasRaizesConfiaveis) {
     std::function<std::string()> pastaRaizes;
     bool aceita;
   };
-  testing::PastaTemporaria vazia, comDER;
-  comDER.Gravar("raiz.cer", testing::ParaDER(Certificados().raiz.cert.get()));
+  teste::PastaTemporaria vazia, comDER;
+  comDER.Gravar("raiz.cer", teste::ParaDER(Certificados().raiz.cert.get()));
   const Caso casos[] = {
       {"sem pasta", [] { return std::string(); }, false},
       {"pasta sem a raiz", [&] { return vazia.Caminho(); }, false},
@@ -173,9 +173,9 @@ TEST_F(HttpsTest, ServidorForaDasRaizesConfiaveis) {
 }
 
 TEST_F(HttpsTest, PastaDeRaizesRelidaSoQuandoMuda) {
-  testing::PastaTemporaria raizes;
+  teste::PastaTemporaria raizes;
   raizes.Gravar("leia-me.txt", "sem certificados");
-  const std::string pem = testing::ParaPEM(Certificados().raiz.cert.get());
+  const std::string pem = teste::ParaPEM(Certificados().raiz.cert.get());
   struct Passo {
     const char* nome;
     std::function<void()> mudar;
@@ -343,7 +343,7 @@ TEST_F(HttpsTest, ProxyComCredenciais) {
     bool aceita;
   };
   for (const Caso& c : {Caso{"balcao", "s3gredo", true}, Caso{"balcao", "errada", false}}) {
-    testing::ProxyTeste proxy("YmFsY2FvOnMzZ3JlZG8=");  // balcao:s3gredo
+    teste::ProxyTeste proxy("YmFsY2FvOnMzZ3JlZG8=");  // balcao:s3gredo
     ServidorTLS servidor(Config());
     dfe.ProxyHost = "127.0.0.1";
     dfe.ProxyPort = std::to_string(proxy.Porta());

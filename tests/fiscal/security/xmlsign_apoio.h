@@ -16,7 +16,7 @@
 #include "fiscal/security/DFeSSLXmlSignFabrica.h"
 #include "support/Certificados.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 inline const std::string kShared = BALCAO_SHARED_DIR;
 inline const std::string kPfx =
@@ -144,4 +144,4 @@ inline std::string NomeBackend(const ::testing::TestParamInfo<TSSLXmlSignLib>& i
   return info.param == TSSLXmlSignLib::xsXmlSec ? "XmlSec" : "LibXml2";
 }
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

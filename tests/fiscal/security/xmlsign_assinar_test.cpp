@@ -12,9 +12,9 @@
 namespace balcao {
 namespace {
 
-using testing::AssinaturaXmlTest;
-using testing::Entre;
-using testing::Ocorrencias;
+using teste::AssinaturaXmlTest;
+using teste::Entre;
+using teste::Ocorrencias;
 
 std::string Mensagem(const std::function<void()>& f) {
   try {
@@ -32,10 +32,10 @@ bool SemBrancos(const std::string& s) {
 class AssinarTest : public AssinaturaXmlTest {};
 
 TEST_P(AssinarTest, NfceAssinadaPassaNoXmlsec1ENoSchema) {
-  const std::string assinado = Assinar(testing::NfceSemAssinatura());
+  const std::string assinado = Assinar(teste::NfceSemAssinatura());
 
   EXPECT_EQ(RecusaDoXmlsec1(assinado, "infNFe"), "");
-  EXPECT_EQ(RecusaDoXmllint(assinado, testing::kSchemaNFe), "");
+  EXPECT_EQ(RecusaDoXmllint(assinado, teste::kSchemaNFe), "");
 
   EXPECT_EQ(assinado.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe", 0), 0u);
   EXPECT_EQ(assinado.find_first_of("\r\n"), std::string::npos);
@@ -48,7 +48,7 @@ TEST_P(AssinarTest, NfceAssinadaPassaNoXmlsec1ENoSchema) {
   ASSERT_NE(sig, std::string::npos);
   EXPECT_EQ(assinado.find_first_not_of(' ', supl + 13), sig);
   EXPECT_EQ(assinado.substr(assinado.size() - 18), "</Signature></NFe>");
-  EXPECT_NE(assinado.find("<Reference URI=\"#NFe" + testing::kChave + "\">"), std::string::npos);
+  EXPECT_NE(assinado.find("<Reference URI=\"#NFe" + teste::kChave + "\">"), std::string::npos);
 
   const std::string valor = Entre(assinado, "<SignatureValue>", "</SignatureValue>");
   const std::string cert = Entre(assinado, "<X509Certificate>", "</X509Certificate>");
@@ -59,7 +59,7 @@ TEST_P(AssinarTest, NfceAssinadaPassaNoXmlsec1ENoSchema) {
 }
 
 TEST_P(AssinarTest, AssinarDuasVezesDaOMesmoTextoEReassinarNaoDuplica) {
-  const std::string xml = testing::NfceSemAssinatura();
+  const std::string xml = teste::NfceSemAssinatura();
   const std::string primeiro = Assinar(xml);
   EXPECT_EQ(Assinar(xml), primeiro);
   EXPECT_EQ(Assinar(primeiro), primeiro);
@@ -69,7 +69,7 @@ TEST_P(AssinarTest, AssinarDuasVezesDaOMesmoTextoEReassinarNaoDuplica) {
 // certificate: the result carries one signature, ours, and stays valid.
 TEST_P(AssinarTest, DocumentoJaAssinadoRecebeUmaSoAssinatura) {
   const std::string original =
-      testing::LerArquivo(testing::kShared + "/fixtures/xml/nfce_com_qrcode.xml");
+      teste::LerArquivo(teste::kShared + "/fixtures/xml/nfce_com_qrcode.xml");
   const std::string assinado = Assinar(original);
 
   EXPECT_EQ(Ocorrencias(assinado, "<Signature "), 1u);
@@ -94,8 +94,8 @@ struct CasoDocumento {
 
 TEST_P(AssinarTest, EventoEInutilizacao) {
   const CasoDocumento casos[] = {
-      {"evento", testing::EventoCancelamento, "evento", "infEvento", "eventoCancNFe_v1.00.xsd"},
-      {"inutilizacao", testing::Inutilizacao, "inutNFe", "infInut", "inutNFe_v4.00.xsd"},
+      {"evento", teste::EventoCancelamento, "evento", "infEvento", "eventoCancNFe_v1.00.xsd"},
+      {"inutilizacao", teste::Inutilizacao, "inutNFe", "infInut", "inutNFe_v4.00.xsd"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -109,7 +109,7 @@ TEST_P(AssinarTest, EventoEInutilizacao) {
               std::string("</Signature></") + c.docElement + ">");
     EXPECT_NE(assinado.find("<Reference URI=\"#" + id + "\">"), std::string::npos);
     EXPECT_EQ(RecusaDoXmlsec1(assinado, c.infElement), "");
-    EXPECT_EQ(RecusaDoXmllint(assinado, testing::kShared + "/schemas/" + c.schema), "");
+    EXPECT_EQ(RecusaDoXmllint(assinado, teste::kShared + "/schemas/" + c.schema), "");
   }
 }
 
@@ -137,7 +137,7 @@ TEST_P(AssinarTest, AlgoritmosConformeODigest) {
       {TSSLDgst::dgstMD5, "http://www.w3.org/2000/09/xmldsig#rsa-sha1",
        "http://www.w3.org/2000/09/xmldsig#sha1"},
   };
-  const std::string xml = testing::NfceSemAssinatura();
+  const std::string xml = teste::NfceSemAssinatura();
   for (const auto& c : casos) {
     SCOPED_TRACE(c.assinatura);
     dfe.SSLDgst = c.digest;
@@ -152,7 +152,7 @@ TEST_P(AssinarTest, AlgoritmosConformeODigest) {
 }
 
 TEST_P(AssinarTest, Declaracao) {
-  const std::string corpo = testing::Inutilizacao();
+  const std::string corpo = teste::Inutilizacao();
   struct Caso {
     std::string entrada;
     std::string prefixo;
@@ -175,26 +175,26 @@ TEST_P(AssinarTest, Declaracao) {
 // Each signature is made with the certificate the facade holds at that
 // moment, however often the backend signed before with another one.
 TEST_P(AssinarTest, TrocaDeCertificadoOuSenhaValeNaAssinaturaSeguinte) {
-  const std::string xml = testing::NfceSemAssinatura();
+  const std::string xml = teste::NfceSemAssinatura();
   const std::string comA = Assinar(xml);
   ASSERT_EQ(RecusaDoXmlsec1(comA, "infNFe"), "");
 
-  testing::OpcoesCertificado opcoes;
+  teste::OpcoesCertificado opcoes;
   opcoes.subject = {{"C", "BR"}, {"CN", "OUTRA LOJA:06157250000116"}};
   opcoes.serialHexa = "0B0B";
-  const testing::Certificado b = testing::GerarCertificado(opcoes);
+  const teste::Certificado b = teste::GerarCertificado(opcoes);
   dfe.SetArquivoPFX("");
-  dfe.SetDadosPFX(testing::GerarPFX(b, "outra-senha"));
+  dfe.SetDadosPFX(teste::GerarPFX(b, "outra-senha"));
   dfe.SetSenha("outra-senha");
   dfe.CarregarCertificado();  // loaded again before signing, as the shop does
   const std::string comB = Assinar(xml);
   EXPECT_EQ(Entre(comB, "<X509Certificate>", "</X509Certificate>"),
-            EncodeBase64(testing::ParaDER(b.cert.get())));
+            EncodeBase64(teste::ParaDER(b.cert.get())));
   EXPECT_EQ(RecusaDoXmlsec1(comB, "infNFe"), "");  // judged with B's certificate
   EXPECT_NE(Entre(comB, "<SignatureValue>", "</SignatureValue>"),
             Entre(comA, "<SignatureValue>", "</SignatureValue>"));
 
-  dfe.SetArquivoPFX(testing::kPfx);
+  dfe.SetArquivoPFX(teste::kPfx);
   dfe.SetSenha("minhasenha");
   EXPECT_EQ(Assinar(xml), comA);
 
@@ -212,19 +212,19 @@ TEST_P(AssinarTest, XmlMalFormadoFalhaComAMensagemDeParse) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, AssinarTest,
                          ::testing::Values(TSSLXmlSignLib::xsXmlSec, TSSLXmlSignLib::xsLibXml2),
-                         testing::NomeBackend);
+                         teste::NomeBackend);
 
 // The two backends put out the very same text.
 TEST(AssinarBackends, MesmoTextoNosDoisBackends) {
   for (TSSLDgst digest : {TSSLDgst::dgstSHA1, TSSLDgst::dgstSHA256, TSSLDgst::dgstSHA512}) {
     TDFeSSL dfe;
     dfe.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    dfe.SetArquivoPFX(testing::kPfx);
+    dfe.SetArquivoPFX(teste::kPfx);
     dfe.SetSenha("minhasenha");
     dfe.SSLDgst = digest;
     auto xmlsec = CriarDFeSSLXmlSignClass(TSSLXmlSignLib::xsXmlSec, dfe);
     auto libxml2 = CriarDFeSSLXmlSignClass(TSSLXmlSignLib::xsLibXml2, dfe);
-    for (const std::string& xml : {testing::NfceSemAssinatura(), testing::EventoCancelamento()}) {
+    for (const std::string& xml : {teste::NfceSemAssinatura(), teste::EventoCancelamento()}) {
       const bool nfe = xml.find("<NFe") != std::string::npos;
       const std::string doc = nfe ? "NFe" : "evento";
       const std::string inf = nfe ? "infNFe" : "infEvento";
@@ -239,10 +239,10 @@ TEST(AssinarBackends, MesmoTextoNosDoisBackends) {
 // the key decoded with the old one.
 TEST(AssinarXmlSec, SenhaNovaEhConferidaNosDadosPFX) {
   TDFeSSL dfe;
-  dfe.SetDadosPFX(testing::LerArquivo(testing::kPfx));
+  dfe.SetDadosPFX(teste::LerArquivo(teste::kPfx));
   dfe.SetSenha("minhasenha");
   auto xmlsec = CriarDFeSSLXmlSignClass(TSSLXmlSignLib::xsXmlSec, dfe);
-  const std::string xml = testing::NfceSemAssinatura();
+  const std::string xml = teste::NfceSemAssinatura();
   const std::string assinado = xmlsec->Assinar(xml, "NFe", "infNFe", "", "", "", "");
   EXPECT_NE(Entre(assinado, "<SignatureValue>", "</SignatureValue>"), "");
 

@@ -11,8 +11,8 @@
 namespace balcao {
 namespace {
 
-using testing::AssinaturaXmlTest;
-using testing::Entre;
+using teste::AssinaturaXmlTest;
+using teste::Entre;
 
 std::string Trocar(std::string texto, const std::string& de, const std::string& para) {
   const auto p = texto.find(de);
@@ -35,7 +35,7 @@ class VerificarTest : public AssinaturaXmlTest {
 };
 
 TEST_P(VerificarTest, AssinaturaBoaConfere) {
-  const std::string assinado = Assinar(testing::NfceSemAssinatura());
+  const std::string assinado = Assinar(teste::NfceSemAssinatura());
   std::string msg = "x";
   EXPECT_TRUE(Verificar(assinado, msg)) << msg;
   EXPECT_EQ(msg, "");
@@ -53,7 +53,7 @@ TEST_P(VerificarTest, UriVaziaCobreODocumento) {
 // was signed; without the indentation between tags it is the signed text.
 TEST_P(VerificarTest, DocumentoDeOutroProgramaConfere) {
   const std::string indentado =
-      testing::LerArquivo(testing::kShared + "/fixtures/xml/nfce_com_qrcode.xml");
+      teste::LerArquivo(teste::kShared + "/fixtures/xml/nfce_com_qrcode.xml");
   std::string compacto;
   bool entreTags = false;
   for (char c : indentado) {
@@ -69,7 +69,7 @@ TEST_P(VerificarTest, DocumentoDeOutroProgramaConfere) {
 }
 
 TEST_P(VerificarTest, AlteracoesSaoRecusadas) {
-  const std::string assinado = Assinar(testing::NfceSemAssinatura());
+  const std::string assinado = Assinar(teste::NfceSemAssinatura());
   const std::string digest = Entre(assinado, "<DigestValue>", "</DigestValue>");
   const std::string valor = Entre(assinado, "<SignatureValue>", "</SignatureValue>");
   std::string outroValor = valor;
@@ -86,7 +86,7 @@ TEST_P(VerificarTest, AlteracoesSaoRecusadas) {
        GetParam() == TSSLXmlSignLib::xsLibXml2 ? MensagemConteudoAlterado()
                                                : "Erro: Assinatura é inválida"},
       {"valor da assinatura", Trocar(assinado, valor, outroValor), "Erro: Assinatura é inválida"},
-      {"sem assinatura", testing::NfceSemAssinatura(),
+      {"sem assinatura", teste::NfceSemAssinatura(),
        GetParam() == TSSLXmlSignLib::xsLibXml2
            ? "Erro: Falha ao localizar o nó de Assinatura"
            : "Erro: Falha ao ler informação do Certificado no Gerenciador de Chaves"},
@@ -106,7 +106,7 @@ TEST_P(VerificarTest, AlteracoesSaoRecusadas) {
 // The digest comes from the document's SignatureMethod, not from the setting.
 TEST_P(VerificarTest, DigestDaAssinaturaNaoDaConfiguracao) {
   dfe.SSLDgst = TSSLDgst::dgstSHA256;
-  const std::string assinado = Assinar(testing::Inutilizacao(), "inutNFe", "infInut");
+  const std::string assinado = Assinar(teste::Inutilizacao(), "inutNFe", "infInut");
   dfe.SSLDgst = TSSLDgst::dgstSHA1;
   std::string msg;
   EXPECT_TRUE(Verificar(assinado, msg, "infInut")) << msg;
@@ -114,12 +114,12 @@ TEST_P(VerificarTest, DigestDaAssinaturaNaoDaConfiguracao) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, VerificarTest,
                          ::testing::Values(TSSLXmlSignLib::xsXmlSec, TSSLXmlSignLib::xsLibXml2),
-                         testing::NomeBackend);
+                         teste::NomeBackend);
 
 class VerificarLibXml2Test : public AssinaturaXmlTest {};
 
 TEST_P(VerificarLibXml2Test, AlgoritmoDesconhecidoOuAusente) {
-  const std::string assinado = Assinar(testing::NfceSemAssinatura());
+  const std::string assinado = Assinar(teste::NfceSemAssinatura());
   const std::string rsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
   struct Caso {
     std::string algoritmo;
@@ -141,7 +141,7 @@ TEST_P(VerificarLibXml2Test, AlgoritmoDesconhecidoOuAusente) {
 // Verification leaves the facade unloaded; the next signature loads the
 // signing certificate again and comes out the same.
 TEST_P(VerificarLibXml2Test, VerificarDescarregaOCertificado) {
-  const std::string xml = testing::NfceSemAssinatura();
+  const std::string xml = teste::NfceSemAssinatura();
   const std::string assinado = Assinar(xml);
   std::string msg;
   ASSERT_TRUE(backend->VerificarAssinatura(assinado, msg, "infNFe", "", "", "", "")) << msg;
@@ -150,7 +150,7 @@ TEST_P(VerificarLibXml2Test, VerificarDescarregaOCertificado) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, VerificarLibXml2Test,
-                         ::testing::Values(TSSLXmlSignLib::xsLibXml2), testing::NomeBackend);
+                         ::testing::Values(TSSLXmlSignLib::xsLibXml2), teste::NomeBackend);
 
 // ---- schema validation ----
 
@@ -169,15 +169,15 @@ class ValidarTest : public AssinaturaXmlTest {
 };
 
 TEST_P(ValidarTest, NfeValidaEInvalida) {
-  const std::string assinado = Assinar(testing::NfceSemAssinatura());
+  const std::string assinado = Assinar(teste::NfceSemAssinatura());
   std::string msg = "x";
-  EXPECT_TRUE(Validar(assinado, testing::kSchemaNFe, msg)) << msg;
+  EXPECT_TRUE(Validar(assinado, teste::kSchemaNFe, msg)) << msg;
   EXPECT_EQ(msg, "");
 
   const std::string invalido = Trocar(assinado, "<nNF>165439</nNF>", "<nNF>ABC</nNF>");
-  EXPECT_FALSE(Validar(invalido, testing::kSchemaNFe, msg));
+  EXPECT_FALSE(Validar(invalido, teste::kSchemaNFe, msg));
   EXPECT_EQ(msg.rfind("1839 - Element '{http://www.portalfiscal.inf.br/nfe}nNF': ", 0), 0u) << msg;
-  EXPECT_NE(RecusaDoXmllint(invalido, testing::kSchemaNFe), "");
+  EXPECT_NE(RecusaDoXmllint(invalido, teste::kSchemaNFe), "");
 }
 
 TEST_P(ValidarTest, ErrosDoDocumentoEDoSchema) {
@@ -239,7 +239,7 @@ TEST_P(ValidarTest, SchemaEhLidoUmaVez) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ValidarTest,
                          ::testing::Values(TSSLXmlSignLib::xsXmlSec, TSSLXmlSignLib::xsLibXml2),
-                         testing::NomeBackend);
+                         teste::NomeBackend);
 
 }  // namespace
 }  // namespace balcao

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace balcao::testes {
+namespace balcao::teste {
 
 struct Elemento {
   std::string nome;
@@ -205,4 +205,4 @@ inline std::string Diferenca(const Elemento& a, const Elemento& b,
   return {};
 }
 
-}  // namespace balcao::testes
+}  // namespace balcao::teste

@@ -11,7 +11,7 @@
 namespace balcao {
 namespace {
 
-using namespace testes;
+using namespace teste;
 using ::testing::Contains;
 
 struct CasoAlerta {

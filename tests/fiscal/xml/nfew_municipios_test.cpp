@@ -13,7 +13,7 @@
 namespace balcao {
 namespace {
 
-using namespace testes;
+using namespace teste;
 using ::testing::HasSubstr;
 
 const std::string kPasta = std::string(BALCAO_SOURCE_DIR) + "/data/MunIBGE";

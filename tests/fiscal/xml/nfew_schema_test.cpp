@@ -9,7 +9,7 @@
 namespace balcao {
 namespace {
 
-using namespace testes;
+using namespace teste;
 
 class NFeWEsquema : public ::testing::Test {
  protected:

@@ -8,7 +8,7 @@
 namespace balcao {
 namespace {
 
-using namespace testes;
+using namespace teste;
 
 std::string AnoAntigo() {
   return std::to_string(YearOf(Now()) % 100 - 5);

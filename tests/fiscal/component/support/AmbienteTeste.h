@@ -10,7 +10,7 @@
 #include "fiscal/component/RamoConfiguracao.h"
 #include "fiscal/security/DFeSSL.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 // Creates a fresh folder, points BALCAO_HOME at it and removes both on exit.
 class PastaPrograma {
@@ -50,4 +50,4 @@ class DonoComFacade : public DonoConfiguracoes {
   std::string NomeModelo = "NFCe";
 };
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

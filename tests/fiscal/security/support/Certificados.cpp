@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::string PastaTemporaria::Gravar(const std::string& nome, const std::string& 
   return caminho;
 }
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

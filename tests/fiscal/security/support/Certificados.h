@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 struct LiberaX509 {
   void operator()(X509* p) const { X509_free(p); }
@@ -59,4 +59,4 @@ class PastaTemporaria {
   std::string FCaminho;
 };
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

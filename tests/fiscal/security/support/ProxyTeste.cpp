@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 namespace {
 
@@ -111,4 +111,4 @@ void ProxyTeste::Atender(int cliente) {
   close(destino);
 }
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

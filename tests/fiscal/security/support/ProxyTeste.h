@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 class ProxyTeste {
  public:
@@ -35,4 +35,4 @@ class ProxyTeste {
   std::thread FThread;
 };
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

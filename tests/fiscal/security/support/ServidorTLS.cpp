@@ -10,7 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 ServidorTLS::ServidorTLS(ConfigServidor config) : FConfig(std::move(config)) {
   FCtx = SSL_CTX_new(TLS_server_method());
@@ -140,4 +140,4 @@ void ServidorTLS::Atender(int fd) {
   SSL_free(ssl);
 }
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

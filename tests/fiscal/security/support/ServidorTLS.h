@@ -13,7 +13,7 @@
 
 #include "Certificados.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 struct ConfigServidor {
   const Certificado* servidor = nullptr;  // certificate and key presented
@@ -59,4 +59,4 @@ class ServidorTLS {
   std::thread FThread;
 };
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste
