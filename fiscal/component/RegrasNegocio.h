@@ -7,7 +7,7 @@
 
 #include "fiscal/model/ConversaoIdentificacao.h"
 #include "fiscal/model/DateTime.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 
 namespace balcao {
 

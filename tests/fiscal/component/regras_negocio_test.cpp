@@ -183,7 +183,7 @@ void AtualizarChave(TNFe& nfe) {
 
 // The shop's NFC-e, issued a minute ago, with its key.
 void NFCeValida(TNFe& nfe) {
-  testing::PreencherVenda(nfe);
+  teste::PreencherVenda(nfe);
   nfe.Ide.dEmi = kAgora - 6 * kMinuto;
   AtualizarChave(nfe);
 }
@@ -795,17 +795,17 @@ TEST(RegrasNegocio, TabelaNCMComVigencia) {
 
 class RegrasNegocioNotaTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ConfigurarComoLoja(c, pasta.Caminho()); }
+  void SetUp() override { teste::ConfigurarComoLoja(c, pasta.Caminho()); }
 
   NotaFiscal& NovaVenda(int nNF) {
     NotaFiscal& nota = c.NotasFiscais().Add();
-    testing::PreencherVenda(nota.NFe(), nNF);
+    teste::PreencherVenda(nota.NFe(), nNF);
     nota.NFe().Ide.dEmi = Now();
     AtualizarChave(nota.NFe());
     return nota;
   }
 
-  testing::PastaPrograma pasta;
+  teste::PastaPrograma pasta;
   TComponenteNFe c;
 };
 
