@@ -9,7 +9,7 @@
 
 #include "simulador/support/SimuladorTeste.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 class AutorizacaoTest : public ::testing::Test {
@@ -204,4 +204,4 @@ TEST_F(AutorizacaoTest, LoteSincronoComMaisDeUmaNotaRecebe764) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

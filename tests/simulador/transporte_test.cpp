@@ -7,7 +7,7 @@
 
 #include "simulador/support/SimuladorTeste.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 std::string ConsStatServ(const std::string& tpAmb = "2", const std::string& versao = "4.00") {
@@ -193,4 +193,4 @@ TEST_F(TransporteTest, LinhaDeRegistroPorPedidoEParadaLimpaPorSigterm) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

@@ -18,7 +18,7 @@
 
 #include "cli/RunCli.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 namespace {
 
@@ -410,4 +410,4 @@ std::string Gravar(const std::string& pasta, const std::string& nome, const std:
   return caminho;
 }
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

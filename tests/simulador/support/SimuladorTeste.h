@@ -13,7 +13,7 @@
 
 #include "fiscal/security/support/Certificados.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 inline const std::string kNsNFe = "http://www.portalfiscal.inf.br/nfe";
 inline const std::string kCnpjLoja = "06157250000116";  // the fixture certificate's CNPJ
@@ -117,4 +117,4 @@ std::string ValidarXsd(const std::string& xml, const std::string& esquema,
 std::pair<int, std::string> Executar(const std::string& comando);
 std::string Gravar(const std::string& pasta, const std::string& nome, const std::string& texto);
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste
