@@ -16,7 +16,7 @@
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/OpenSSLUtil.h"
 #include "fiscal/webservices/LeituraCampos.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 

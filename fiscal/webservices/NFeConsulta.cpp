@@ -13,7 +13,7 @@
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/webservices/LeituraCampos.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 

@@ -12,7 +12,7 @@
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 
@@ -103,9 +103,7 @@ bool TEventoNFe::GerarXML() {
     g.wGrupo("/detEvento");
     g.wGrupo("/infEvento");
     if (!item.signature.URI.empty()) {
-      item.signature.Gerador.Opcoes.IdentarXML = g.Opcoes.IdentarXML;
-      item.signature.GerarXML();
-      g.wTexto(item.signature.Gerador.ArquivoFormatoXML);
+      TSignatureW().GerarXMLEm(item.signature, g);
     }
     g.wGrupo("/evento");
   }

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "fiscal/model/NFeColecao.h"
+#include "fiscal/model/Signature.h"
 #include "fiscal/webservices/DFeWebService.h"
 #include "fiscal/webservices/InfEvento.h"
 #include "fiscal/webservices/RetEventoNFe.h"
 #include "fiscal/xml/Gerador.h"
-#include "fiscal/xml/Signature.h"
+#include "fiscal/xml/SignatureW.h"
 
 namespace balcao {
 

@@ -12,7 +12,7 @@
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/webservices/LeituraCampos.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 
@@ -76,9 +76,7 @@ bool TinutNFe::GerarXML() {
   g.wCampo(TTipoCampo::tcStr, "CP14", "xJust", 15, 255, 1, xJust, "Justificativa");
   g.wGrupo("/infInut");
   if (!signature.URI.empty()) {
-    signature.Gerador.Opcoes.IdentarXML = g.Opcoes.IdentarXML;
-    signature.GerarXML();
-    g.wTexto(signature.Gerador.ArquivoFormatoXML);
+    TSignatureW().GerarXMLEm(signature, g);
   }
   g.wGrupo("/inutNFe");
   return g.ListaDeAlertas.empty();

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "fiscal/model/Signature.h"
 #include "fiscal/webservices/DFeWebService.h"
 #include "fiscal/xml/Gerador.h"
 #include "fiscal/xml/Leitor.h"
-#include "fiscal/xml/Signature.h"
+#include "fiscal/xml/SignatureW.h"
 
 namespace balcao {
 

@@ -11,7 +11,7 @@
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/webservices/LeituraCampos.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 

@@ -12,7 +12,7 @@
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/webservices/LeituraCampos.h"
 #include "fiscal/xml/Leitor.h"
-#include "fiscal/xml/ProcNFe.h"
+#include "fiscal/xml/ProcNFeW.h"
 
 namespace balcao {
 
@@ -81,10 +81,11 @@ void AnexarProtocolo(TComponenteNFe& componente, NotaFiscal& nota,
   wrapper.XML_NFe = RemoverDeclaracaoXML(nota.XMLAssinado());
   wrapper.XML_prot = prot.XMLprotNFe;
   wrapper.Versao = VersaoServico;
-  if (!wrapper.GerarXML()) {
+  TProcNFeW escritor;
+  if (!escritor.GerarXML(wrapper)) {
     throw EDFeException("Falha ao montar o nfeProc do documento " + nota.NumID());
   }
-  nota.SetXMLOriginal(wrapper.Gerador.ArquivoFormatoXML);
+  nota.SetXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
   GravarDocumentoProcessado(componente, nota);
 }
 

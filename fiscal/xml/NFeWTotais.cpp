@@ -427,15 +427,7 @@ void TNFeW::GerarSignature() {
   }
   if (!gerar) return;
   NFe->signature.URI = OnlyNumber(NFe->infNFe.ID);
-  TGerador& saida = Assinatura.Gerador;
-  saida.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
-  // The signature's groups open with attributes (Signature xmlns, Reference
-  // URI), so their end tags never take them off the chain of open groups:
-  // left alone, the chain grew by both start tags with every generation and
-  // made each later one slower. Each signature starts from an empty chain.
-  saida.TagNivel.clear();
-  Assinatura.GerarXML(sig);
-  Gerador.wTexto(saida.ArquivoFormatoXML);
+  Assinatura.GerarXMLEm(sig, Gerador);
 }
 
 std::string TNFeW::TextoProtocolo() const {

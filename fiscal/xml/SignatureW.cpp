@@ -60,4 +60,16 @@ bool TSignatureW::GerarXML(const TSignature& assinatura) {
   return Gerador.ListaDeAlertas.empty();
 }
 
+bool TSignatureW::GerarXMLEm(const TSignature& assinatura, TGerador& destino) {
+  Gerador.Opcoes.IdentarXML = destino.Opcoes.IdentarXML;
+  // The signature's groups open with attributes (Signature xmlns, Reference
+  // URI), so their end tags never take them off the chain of open groups:
+  // left alone, the chain grew by both start tags with every generation and
+  // made each later one slower. Each signature starts from an empty chain.
+  Gerador.TagNivel.clear();
+  const bool semAlertas = GerarXML(assinatura);
+  destino.wTexto(Gerador.ArquivoFormatoXML);
+  return semAlertas;
+}
+
 }  // namespace balcao

@@ -16,6 +16,9 @@ class TSignatureW {
   // Writes the Signature element of `assinatura` into Gerador; true when it
   // raised no alert.
   bool GerarXML(const TSignature& assinatura);
+  // Writes it as part of another document: with that document's indentation
+  // option, appended to `destino`. Its alerts stay in Gerador.
+  bool GerarXMLEm(const TSignature& assinatura, TGerador& destino);
 };
 
 }  // namespace balcao

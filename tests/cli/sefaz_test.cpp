@@ -16,8 +16,8 @@
 
 namespace {
 
-using balcao::testing::CliResult;
-using balcao::testing::RunCli;
+using balcao::teste::CliResult;
+using balcao::teste::RunCli;
 
 const std::string kShared = BALCAO_SHARED_DIR;
 const std::string kPfx = kShared + "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";

@@ -15,14 +15,14 @@
 namespace balcao {
 namespace {
 
-using testing::EnvelopeResposta;
-using testing::Executar;
-using testing::GravarArquivo;
-using testing::LerArquivo;
-using testing::Pedido;
-using testing::ProtNFe;
-using testing::RetConsSitNFe;
-using testing::RetEnviNFeSincrono;
+using teste::EnvelopeResposta;
+using teste::Executar;
+using teste::GravarArquivo;
+using teste::LerArquivo;
+using teste::Pedido;
+using teste::ProtNFe;
+using teste::RetConsSitNFe;
+using teste::RetEnviNFeSincrono;
 
 const char* const kAutorizado = "Autorizado o uso da NF-e";
 
@@ -49,7 +49,7 @@ class AutorizacaoTest : public ::testing::Test {
   std::string RecusaDoXmllint(const std::string& arquivo, const std::string& esquema) {
     std::string saida;
     const int r =
-        Executar("xmllint --noout --schema " + testing::kSchemas + esquema + " " + arquivo, saida);
+        Executar("xmllint --noout --schema " + teste::kSchemas + esquema + " " + arquivo, saida);
     return r == 0 ? std::string() : saida;
   }
 
@@ -62,7 +62,7 @@ class AutorizacaoTest : public ::testing::Test {
            "</retConsReciNFe>";
   }
 
-  testing::ComponenteComAutoridade a;
+  teste::ComponenteComAutoridade a;
   NotaFiscal* nota = nullptr;
   std::string chave;
   std::string digest;

@@ -13,13 +13,13 @@
 namespace balcao {
 namespace {
 
-using testing::EnvelopeResposta;
-using testing::Executar;
-using testing::GravarArquivo;
-using testing::LerArquivo;
-using testing::Pedido;
-using testing::ProtNFe;
-using testing::RetConsSitNFe;
+using teste::EnvelopeResposta;
+using teste::Executar;
+using teste::GravarArquivo;
+using teste::LerArquivo;
+using teste::Pedido;
+using teste::ProtNFe;
+using teste::RetConsSitNFe;
 
 class ServicosTest : public ::testing::Test {
  protected:
@@ -28,7 +28,7 @@ class ServicosTest : public ::testing::Test {
     GravarArquivo(arquivo, xml);
     std::string saida;
     const int r =
-        Executar("xmllint --noout --schema " + testing::kSchemas + esquema + " " + arquivo, saida);
+        Executar("xmllint --noout --schema " + teste::kSchemas + esquema + " " + arquivo, saida);
     return r == 0 ? std::string() : saida;
   }
   // The body child of a request envelope.
@@ -38,7 +38,7 @@ class ServicosTest : public ::testing::Test {
     return envelope.substr(abre + 1, fecha - abre - 1);
   }
 
-  testing::ComponenteComAutoridade a;
+  teste::ComponenteComAutoridade a;
 };
 
 TEST_F(ServicosTest, ConsultaAnexaOProtocoloAoDocumentoDoConjunto) {

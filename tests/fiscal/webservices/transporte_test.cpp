@@ -13,11 +13,11 @@
 namespace balcao {
 namespace {
 
-using testing::EnvelopeResposta;
-using testing::Executar;
-using testing::GravarArquivo;
-using testing::LerArquivo;
-using testing::Pedido;
+using teste::EnvelopeResposta;
+using teste::Executar;
+using teste::GravarArquivo;
+using teste::LerArquivo;
+using teste::Pedido;
 
 const char* const kRetStatus =
     "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</"
@@ -27,14 +27,14 @@ const char* const kRetStatus =
 
 class TransporteTest : public ::testing::Test {
  protected:
-  testing::ComponenteComAutoridade a;
+  teste::ComponenteComAutoridade a;
 
   std::string RecusaDoXmllint(const std::string& xml, const std::string& esquema) {
     const std::string arquivo = a.pasta.Caminho() + "pedido.xml";
     GravarArquivo(arquivo, xml);
     std::string saida;
     const int r =
-        Executar("xmllint --noout --schema " + testing::kSchemas + esquema + " " + arquivo, saida);
+        Executar("xmllint --noout --schema " + teste::kSchemas + esquema + " " + arquivo, saida);
     return r == 0 ? std::string() : saida;
   }
 };
@@ -181,7 +181,7 @@ TEST_F(TransporteTest, StatusForaDeOperacaoNaoELevantado) {
 
 // A status answer of another program, with the older body element name.
 TEST_F(TransporteTest, RespostaDeOutroProgramaComNomeAntigo) {
-  const std::string fixture = LerArquivo(testing::kShared + "/fixtures/xml/retConsStatServ.xml");
+  const std::string fixture = LerArquivo(teste::kShared + "/fixtures/xml/retConsStatServ.xml");
   a.responder = [&](const Pedido&, int&, int&) { return fixture; };
   EXPECT_TRUE(a.ws.StatusServico().Executar());
   EXPECT_EQ(a.ws.StatusServico().versao, "3.10");

@@ -13,7 +13,7 @@
 #include "fiscal/component/support/DocumentoTeste.h"
 #include "fiscal/webservices/WebServices.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 // One request as the transport saw it.
 struct Pedido {
@@ -98,4 +98,4 @@ class ComponenteComAutoridade {
   Responder responder;
 };
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste

@@ -16,7 +16,7 @@
 
 #include "simulador/support/SimuladorTeste.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 class SimuladorLocal {
  public:
@@ -81,4 +81,4 @@ class SimuladorLocal {
   std::unique_ptr<ProcessoSimulador> FProcesso;
 };
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste
