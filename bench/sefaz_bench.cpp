@@ -31,19 +31,19 @@ void BM_AutorizacaoSincrona(benchmark::State& state) {
   std::filesystem::remove_all(pasta);
   std::filesystem::create_directories(pasta);
   setenv("BALCAO_HOME", pasta.c_str(), 1);
-  std::unique_ptr<testing::SimuladorLocal> sim;
+  std::unique_ptr<teste::SimuladorLocal> sim;
   try {
-    sim = std::make_unique<testing::SimuladorLocal>(pasta, BALCAO_SOURCE_DIR);
+    sim = std::make_unique<teste::SimuladorLocal>(pasta, BALCAO_SOURCE_DIR);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
   TComponenteNFe c;
-  testing::ConfigurarComoLoja(c, pasta);
+  teste::ConfigurarComoLoja(c, pasta);
   TConfiguracoesNFe& conf = c.Configuracoes();
   conf.WebServices().SetPastaCertificadosRaiz(sim->PastaRaizes());
   conf.Certificados().SetArquivoPFX(sim->Pfx());
-  conf.Certificados().SetSenha(testing::SimuladorLocal::kSenhaPfx);
+  conf.Certificados().SetSenha(teste::SimuladorLocal::kSenhaPfx);
   conf.Arquivos().SetPathSchemas(std::string(BALCAO_SOURCE_DIR) + "/data/schemas/PL_009_V4");
   c.SSL().CarregarCertificado();
   TWebServices ws(c);
@@ -52,7 +52,7 @@ void BM_AutorizacaoSincrona(benchmark::State& state) {
   for (auto _ : state) {
     c.NotasFiscais().Clear();
     NotaFiscal& nota = c.NotasFiscais().Add();
-    testing::PreencherVenda(nota.NFe(), nNF++);
+    teste::PreencherVenda(nota.NFe(), nNF++);
     // Now in São Paulo (UTC-3), a minute ago, whatever the machine's zone.
     nota.NFe().Ide.dEmi = UnixToDateTime(std::time(nullptr)) - 3.0 / 24 - 1.0 / 1440;
     nota.Assinar();

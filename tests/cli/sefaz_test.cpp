@@ -93,8 +93,8 @@ namespace {
 // the authority's code and reason) and a consultation.
 TEST_F(SefazCli, ComandosContraAAutoridadeLocal) {
   const std::string home = pasta + "/";
-  balcao::testing::SimuladorLocal sim(home, BALCAO_SOURCE_DIR);
-  setenv("BALCAO_TESTE_SENHA_SIM", balcao::testing::SimuladorLocal::kSenhaPfx, 1);
+  balcao::teste::SimuladorLocal sim(home, BALCAO_SOURCE_DIR);
+  setenv("BALCAO_TESTE_SENHA_SIM", balcao::teste::SimuladorLocal::kSenhaPfx, 1);
   const std::vector<std::string> comuns = {"--uf",        "SP",
                                            "--ambiente",  "homologacao",
                                            "--pfx",       sim.Pfx(),
@@ -113,7 +113,7 @@ TEST_F(SefazCli, ComandosContraAAutoridadeLocal) {
   // A sale of the shop issued now, signed by this program.
   const std::string assinada = home + "assinada.xml";
   std::ofstream(assinada, std::ios::binary)
-      << balcao::testing::NFCeAssinadaPeloCli(77, "20304050", home);
+      << balcao::teste::NFCeAssinadaPeloCli(77, "20304050", home);
 
   const CliResult enviar = comando({"nfe", "enviar", assinada, "--sincrono", "--lote", "9"});
   EXPECT_EQ(enviar.exitCode, 0) << enviar.out << enviar.err;
@@ -122,7 +122,7 @@ TEST_F(SefazCli, ComandosContraAAutoridadeLocal) {
   ASSERT_NE(arquivo, std::string::npos) << enviar.out;
   const std::string nfeProc =
       enviar.out.substr(arquivo + 9, enviar.out.find('\n', arquivo) - arquivo - 9);
-  EXPECT_NE(balcao::testing::ReadAll(nfeProc).find("<protNFe"), std::string::npos) << nfeProc;
+  EXPECT_NE(balcao::teste::ReadAll(nfeProc).find("<protNFe"), std::string::npos) << nfeProc;
 
   const std::string chave = enviar.out.substr(enviar.out.find("Chave: ") + 7, 44);
   const CliResult consultar = comando({"nfe", "consultar", chave});
@@ -133,7 +133,7 @@ TEST_F(SefazCli, ComandosContraAAutoridadeLocal) {
   EXPECT_EQ(recusa.exitCode, 1) << recusa.out << recusa.err;
   EXPECT_EQ(recusa.err.rfind("225 - ", 0), 0u) << recusa.err;
   EXPECT_EQ((status.out + status.err + enviar.out + enviar.err)
-                .find(balcao::testing::SimuladorLocal::kSenhaPfx),
+                .find(balcao::teste::SimuladorLocal::kSenhaPfx),
             std::string::npos);
 }
 

@@ -20,18 +20,18 @@
 namespace balcao {
 namespace {
 
-using testing::Executar;
-using testing::GravarArquivo;
-using testing::LerArquivo;
+using teste::Executar;
+using teste::GravarArquivo;
+using teste::LerArquivo;
 
 class SimuladorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim = std::make_unique<testing::SimuladorLocal>(pasta.Caminho(), BALCAO_SOURCE_DIR);
-    testing::ConfigurarComoLoja(c, pasta.Caminho());
+    sim = std::make_unique<teste::SimuladorLocal>(pasta.Caminho(), BALCAO_SOURCE_DIR);
+    teste::ConfigurarComoLoja(c, pasta.Caminho());
     TConfiguracoesNFe& conf = c.Configuracoes();
     conf.Certificados().SetArquivoPFX(sim->Pfx());
-    conf.Certificados().SetSenha(testing::SimuladorLocal::kSenhaPfx);
+    conf.Certificados().SetSenha(teste::SimuladorLocal::kSenhaPfx);
     conf.WebServices().SetPastaCertificadosRaiz(sim->PastaRaizes());
     conf.WebServices().SetSSLType(TSSLType::LT_TLSv1_2);
     conf.WebServices().AguardarConsultaRet = 0;
@@ -46,7 +46,7 @@ class SimuladorTest : public ::testing::Test {
 
   NotaFiscal& Venda(int nNF = 101) {
     NotaFiscal& nota = c.NotasFiscais().Add();
-    testing::PreencherVenda(nota.NFe(), nNF);
+    teste::PreencherVenda(nota.NFe(), nNF);
     // Now in São Paulo (UTC-3), a minute ago, whatever the machine's zone.
     nota.NFe().Ide.dEmi = UnixToDateTime(std::time(nullptr)) - 3.0 / 24 - 1.0 / 1440;
     nota.Assinar();
@@ -58,7 +58,7 @@ class SimuladorTest : public ::testing::Test {
   std::string RecusaDoXmllint(const std::string& arquivo, const std::string& esquema) {
     std::string saida;
     const int r =
-        Executar("xmllint --noout --schema " + testing::kSchemas + esquema + " " + arquivo, saida);
+        Executar("xmllint --noout --schema " + teste::kSchemas + esquema + " " + arquivo, saida);
     return r == 0 ? std::string() : saida;
   }
 
@@ -75,8 +75,8 @@ class SimuladorTest : public ::testing::Test {
     return "(sem falha)";
   }
 
-  testing::PastaPrograma pasta;
-  std::unique_ptr<testing::SimuladorLocal> sim;
+  teste::PastaPrograma pasta;
+  std::unique_ptr<teste::SimuladorLocal> sim;
   TComponenteNFe c;
   std::unique_ptr<TWebServices> ws;
 };
@@ -183,7 +183,7 @@ TEST_F(SimuladorTest, TempoEsgotadoETLSRecusado) {
   EXPECT_NE(tempo.find("Erro Interno: 28"), std::string::npos) << tempo;
 
   // A client certificate of no CA the authority knows is refused.
-  c.Configuracoes().Certificados().SetArquivoPFX(testing::kPfx);
+  c.Configuracoes().Certificados().SetArquivoPFX(teste::kPfx);
   c.Configuracoes().Certificados().SetSenha("minhasenha");
   const std::string tls = Falha([&] { ws->StatusServico().Executar(); });
   EXPECT_NE(tls.find("WebService Consulta Status serviço:"), std::string::npos) << tls;
