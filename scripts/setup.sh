@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev libqrencode-dev
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  poppler-utils xvfb xauth fonts-dejavu-core
+  poppler-utils zbar-tools xvfb xauth fonts-dejavu-core
 )
 
 missing=()

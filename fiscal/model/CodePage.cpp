@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "fiscal/model/UtilTexto.h"
+
 namespace balcao {
 namespace {
 
@@ -181,6 +183,30 @@ std::string UTF8ToCP1252(const std::string& texto) {
       return 1;
     }
     MelhorEquivalente(cp, saida);
+    return len;
+  });
+}
+
+std::string UTF8ParaPaginaDOS(const std::string& texto, const std::string& pagina) {
+  if (pagina != "CP860" && pagina != "CP850")
+    throw std::runtime_error("Página de código não suportada: " + pagina);
+  thread_local Conversor cp860("CP860", "UTF-8");
+  thread_local Conversor cp850("CP850", "UTF-8");
+  Conversor& conv = pagina == "CP860" ? cp860 : cp850;
+  return conv.Converter(texto, [](const unsigned char* p, size_t n, std::string& saida) -> size_t {
+    std::uint32_t cp = 0;
+    const size_t len = LerUTF8(p, n, cp);
+    if (len == 0) {
+      saida += '?';
+      return 1;
+    }
+    if (cp >= 0x80 && cp < 0x100) {
+      // Latin-1 letters missing from the page lose their diacritic.
+      const unsigned char base = TiraAcento(static_cast<unsigned char>(cp));
+      saida += base < 0x80 ? static_cast<char>(base) : '?';
+    } else {
+      MelhorEquivalente(cp, saida);
+    }
     return len;
   });
 }

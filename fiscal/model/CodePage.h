@@ -14,6 +14,10 @@ std::string UTF8ToCP1252(const std::string& texto);
 // Windows-1252 bytes to UTF-8 text (bytes the code page leaves undefined
 // keep their code point).
 std::string CP1252ToUTF8(const std::string& bytes);
+// UTF-8 text to the bytes of a DOS code page that receipt printers use
+// ("CP860" Portuguese or "CP850" multilingual); a character the page lacks
+// becomes its closest letter or "?", as above.
+std::string UTF8ParaPaginaDOS(const std::string& texto, const std::string& pagina);
 
 // Appends the UTF-8 encoding of one code point.
 void AcrescentarUTF8(std::string& saida, std::uint32_t cp);
