@@ -4,12 +4,14 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 
 #include "cli/Commands.h"
 #include "cli/SefazComandos.h"
 #include "cli/SenhaCli.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
+#include "fiscal/danfe/NFeDANFEFR.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilTexto.h"
@@ -26,7 +28,12 @@ const char* const kUsoNfeComponente =
     "     nfe qrcode ARQUIVO\n"
     "     nfe json ARQUIVO\n"
     "     nfe regras ARQUIVO [--uf UF] [--ambiente 1|2] [--tpemis N]\n"
-    "     nfe enviar|consultar|cancelar ... (veja balcao-cli sefaz)";
+    "     nfe enviar|consultar|cancelar ... (veja balcao-cli sefaz)\n"
+    "     nfe danfe ARQUIVO [-o SAIDA.pdf] [--largura 80|58] [--escpos SAIDA.bin | "
+    "--impressora DESTINO]\n"
+    "                 [--resumido] [--modelo MODELO.xml] [--pagina-codigo cp860|cp850] "
+    "[--qrcode-bitmap] [--gaveta]\n"
+    "       DESTINO: /dev/usb/lp0, tcp://HOST[:PORTA] ou cups:FILA";
 
 namespace {
 
@@ -195,6 +202,70 @@ int NfeRegras(const std::vector<std::string>& argv) {
   });
 }
 
+int NfeDanfe(const std::vector<std::string>& argv) {
+  const Args args =
+      Parse(argv, {"-o", "--largura", "--escpos", "--impressora", "--modelo", "--pagina-codigo"},
+            {"--resumido", "--qrcode-bitmap", "--gaveta"});
+  const std::string arquivo = UmArquivo(args);
+  if (args.Has("--escpos") && args.Has("--impressora"))
+    throw UsageError(std::string("use --escpos ou --impressora, não os dois\n") +
+                     kUsoNfeComponente);
+  const std::string largura = args.Get("--largura", "80");
+  if (largura != "80" && largura != "58")
+    throw UsageError(std::string("--largura: 80 ou 58\n") + kUsoNfeComponente);
+  const std::string pagina = LowerCase(args.Get("--pagina-codigo", "cp860"));
+  if (pagina != "cp860" && pagina != "cp850")
+    throw UsageError(std::string("--pagina-codigo: cp860 ou cp850\n") + kUsoNfeComponente);
+  // A wrong destination is a usage error, found before anything is printed.
+  std::optional<DestinoEscPos> destino;
+  if (args.Has("--impressora")) {
+    try {
+      destino = LerDestinoEscPos(args.Get("--impressora"));
+    } catch (const std::invalid_argument& e) {
+      throw UsageError(std::string(e.what()) + "\n" + kUsoNfeComponente);
+    }
+  }
+  return Executar([&] {
+    TComponenteNFe c;
+    Configurar(c, "");
+    TNFeDANFEFR danfe;
+    danfe.SetComponenteNFe(&c);
+    danfe.FastFile = args.Get("--modelo", ApplicationPath() + "DANFeNFCe.xml");
+    danfe.SetPathPDF(ApplicationPath() + "pdf");
+    danfe.MostrarPreview = false;
+    danfe.LarguraPapelMM = largura == "58" ? 58 : 80;
+    danfe.Detalhado = !args.Has("--resumido");
+    danfe.EscPos.Colunas = 0;
+    danfe.EscPos.PaginaCodigo =
+        pagina == "cp850" ? TPaginaCodigoEscPos::pcCP850 : TPaginaCodigoEscPos::pcCP860;
+    danfe.EscPos.QRCodeBitmap = args.Has("--qrcode-bitmap");
+    danfe.EscPos.AbrirGaveta = args.Has("--gaveta");
+    const TNFe& nfe = Carregar(c, arquivo).NFe();
+
+    const bool escpos = args.Has("--escpos") || destino.has_value();
+    if (args.Has("-o")) {
+      danfe.GravarPDF(&nfe, args.Get("-o"));
+      std::cout << args.Get("-o") << "\n";
+    } else if (!escpos) {
+      danfe.ImprimirDANFEPDF(&nfe);
+      std::cout << danfe.ArquivoPDF() << "\n";
+    }
+    if (escpos) {
+      const std::string bytes = danfe.GerarEscPos(&nfe);
+      if (destino) {
+        EnviarEscPos(bytes, *destino);
+      } else {
+        const std::string saida = args.Get("--escpos");
+        std::ofstream out(saida, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + saida);
+      }
+    }
+    return 0;
+  });
+}
+
 bool ExecutarComandoNfe(const std::string& nome, const std::vector<std::string>& argv,
                         int& codigo) {
   if (nome == "assinar")
@@ -215,6 +286,8 @@ bool ExecutarComandoNfe(const std::string& nome, const std::vector<std::string>&
     codigo = NfeConsultar(argv);
   else if (nome == "cancelar")
     codigo = NfeCancelar(argv);
+  else if (nome == "danfe")
+    codigo = NfeDanfe(argv);
   else
     return false;
   return true;

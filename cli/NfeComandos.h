@@ -25,6 +25,10 @@ int NfeJson(const std::vector<std::string>& argv);
 // check; prints "OK" (exit 0) or the failed rules' messages (exit 1). The
 // state, environment and emission form default to the document's own.
 int NfeRegras(const std::vector<std::string>& argv);
+// nfe danfe FILE [-o OUT.pdf] [--largura 80|58] [--escpos OUT.bin | --impressora DESTINO]
+//                [--resumido] [--modelo TEMPLATE] [--pagina-codigo cp860|cp850]
+//                [--qrcode-bitmap] [--gaveta]
+int NfeDanfe(const std::vector<std::string>& argv);
 
 // Runs one of the subcommands above by name; false when the name is not one
 // of them.

@@ -90,7 +90,8 @@ int Nfe(const std::vector<std::string>& argv) {
 
 [[maybe_unused]] const bool registrado = Register(
     "nfe",
-    "nfe gerar|assinar|validar|verificar|qrcode|json|regras|enviar|consultar|cancelar ...  XML "
+    "nfe gerar|assinar|validar|verificar|qrcode|json|regras|enviar|consultar|cancelar|danfe ...  "
+    "XML "
     "da NF-e/NFC-e descrita em JSON e operações pelo componente fiscal",
     Nfe);
 

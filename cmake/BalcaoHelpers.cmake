@@ -74,8 +74,10 @@ function(balcao_bench src)
   get_filename_component(_n "${src}" NAME_WE)
   add_executable(${_n} "${src}")
   target_link_libraries(${_n} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  target_include_directories(${_n} PRIVATE "${PROJECT_SOURCE_DIR}")
-  target_compile_definitions(${_n} PRIVATE BALCAO_SHARED_DIR="${BALCAO_SHARED_DIR}")
+  # Benchmarks may build their inputs with the test suites' helpers.
+  target_include_directories(${_n} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+  target_compile_definitions(${_n} PRIVATE BALCAO_SHARED_DIR="${BALCAO_SHARED_DIR}"
+                                           BALCAO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   balcao_warnings(${_n})
 endfunction()
 

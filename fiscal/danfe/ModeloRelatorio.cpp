@@ -88,7 +88,7 @@ class Preparacao {
     if (!Imprime(banda)) return;
     const std::string tabela = banda.Atributo("tabela");
     if (tabela.empty()) {
-      Conteudo(banda, false);
+      Conteudo(banda);
       return;
     }
     const TabelaRelatorio& t = Tabela(tabela, banda.Linha);
@@ -97,8 +97,8 @@ class Preparacao {
     const int linhaAnterior = FLinha;
     FTabelaAtual = tabela;
     for (const auto& f : banda.Filhos)
-      if (f->Tag == "cabecalho") Conteudo(*f, false);
-    for (FLinha = 0; FLinha < t.Count(); ++FLinha) Conteudo(banda, true);
+      if (f->Tag == "cabecalho") Conteudo(*f);
+    for (FLinha = 0; FLinha < t.Count(); ++FLinha) Conteudo(banda);
     FTabelaAtual = anterior;
     FLinha = linhaAnterior;
   }
@@ -189,8 +189,7 @@ class Preparacao {
     return r;
   }
 
-  void Conteudo(const NoModelo& pai, bool linhaDeTabela) {
-    (void)linhaDeTabela;
+  void Conteudo(const NoModelo& pai) {
     for (const auto& f : pai.Filhos) {
       const NoModelo& no = *f;
       if (no.Tag == "cabecalho") continue;

@@ -77,6 +77,7 @@ const ModeloRelatorio& TNFeDANFEFR::CarregarModelo() {
 }
 
 std::vector<RelatorioPreparado> TNFeDANFEFR::PrepareReport(const TNFe* NFe) {
+  FUltimaNFe = nullptr;
   DescricaoViaEstabelec = ViaConsumidor ? "Via Consumidor" : "Via Estabelecimento";
   TNFeFRClass& dm = *FdmDanfe;
   dm.ExibirTotalTributosItem = ExibirTotalTributosItem;
@@ -195,16 +196,28 @@ void TNFeDANFEFR::ImprimirDANFEResumidoPDF(const TNFe*) {
   NaoImplementado("ImprimirDANFEResumidoPDF");
 }
 
+void TNFeDANFEFR::EscreverPDF(const std::vector<RelatorioPreparado>& recibos,
+                              const std::string& arquivo) {
+  MetadadosPDF meta;
+  meta.Titulo = "Nota Fiscal Eletrônica";
+  meta.Criador = Sistema;
+  GravarRecibosPDF(recibos, LarguraPapelMM, arquivo, meta);
+}
+
+bool TNFeDANFEFR::GravarPDF(const TNFe* NFe, const std::string& arquivo) {
+  const std::vector<RelatorioPreparado> recibos = PrepareReport(NFe);
+  if (recibos.empty()) return false;
+  EscreverPDF(recibos, arquivo);
+  return true;
+}
+
 void TNFeDANFEFR::ImprimirDANFEPDF(const TNFe* NFe) {
   const std::vector<RelatorioPreparado> recibos = PrepareReport(NFe);
   if (recibos.empty() || FUltimaNFe == nullptr) return;
   const std::string pasta = PathPDF();
   std::filesystem::create_directories(pasta);
   const std::string arquivo = pasta + OnlyNumber(FUltimaNFe->infNFe.ID) + "-nfe.pdf";
-  MetadadosPDF meta;
-  meta.Titulo = "Nota Fiscal Eletrônica";
-  meta.Criador = Sistema;
-  GravarRecibosPDF(recibos, LarguraPapelMM, arquivo, meta);
+  EscreverPDF(recibos, arquivo);
   SetArquivoPDF(arquivo);
 }
 

@@ -44,6 +44,9 @@ class TNFeDANFEFR : public TNFeDANFEClass {
   std::optional<std::vector<RelatorioPreparado>> GetPreparedReport(const TNFe* NFe = nullptr);
   // The ESC/POS bytes of the receipts, with the printer's ESC/POS settings.
   std::string GerarEscPos(const TNFe* NFe = nullptr);
+  // Writes the receipts as a PDF file of the caller's choosing (ArquivoPDF
+  // is left alone); false when there was nothing to print.
+  bool GravarPDF(const TNFe* NFe, const std::string& arquivo);
 
   TNFeFRClass& dmDanfe() { return *FdmDanfe; }
 
@@ -92,6 +95,7 @@ class TNFeDANFEFR : public TNFeDANFEClass {
   std::vector<RelatorioPreparado> PrepareReport(const TNFe* NFe);
   const ModeloRelatorio& CarregarModelo();
   void Imprimir(const std::vector<RelatorioPreparado>& recibos);
+  void EscreverPDF(const std::vector<RelatorioPreparado>& recibos, const std::string& arquivo);
   ConfiguracaoEscPos ConfEscPos() const;
 
   TPercentualTributos FTributosPercentual = TPercentualTributos::ptValorProdutos;

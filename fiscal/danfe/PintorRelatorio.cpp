@@ -43,7 +43,7 @@ Qt::Alignment Alinhamento(TAlinhamento a) {
 class Diagramacao {
  public:
   Diagramacao(const RelatorioPreparado& r, double larguraMM, QPaintDevice& dispositivo)
-      : FRelatorio(r), FPxPorMM(dispositivo.logicalDpiX() / 25.4) {
+      : FPxPorMM(dispositivo.logicalDpiX() / 25.4) {
     for (int tamanho = 0; tamanho < 3; ++tamanho) {
       for (int negrito = 0; negrito < 2; ++negrito) {
         QFont f(Q(r.Fonte));
@@ -208,7 +208,6 @@ class Diagramacao {
     return y;
   }
 
-  const RelatorioPreparado& FRelatorio;
   double FPxPorMM;
   std::vector<QFont> FFontes;
   std::vector<QFontMetricsF> FMetricas;

@@ -46,9 +46,10 @@ inline void MontarVenda(TNFe& nfe, const OpcoesVenda& o) {
     TDetCollectionItem& det = nfe.Det.Add();
     TProd& p = det.Prod;
     p.nItem = i + 1;
-    p.cProd = "P" + std::to_string(1000 + i);
+    p.cProd = std::string("P").append(std::to_string(1000 + i));
     p.cEAN = "SEM GTIN";
-    p.xProd = i == 0 ? "PÃO FRANCÊS" : "PRODUTO NUMERO " + std::to_string(i + 1);
+    p.xProd = i == 0 ? std::string("PÃO FRANCÊS")
+                     : std::string("PRODUTO NUMERO ").append(std::to_string(i + 1));
     if (i == 0 && o.Ambiente == TTipoAmbiente::taHomologacao)
       p.xProd = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
     p.NCM = "19052090";
@@ -162,5 +163,25 @@ inline std::string QRCodeDoPDF(const std::string& pdf, const std::string& pasta)
   while (!saida.empty() && (saida.back() == '\n' || saida.back() == '\r')) saida.pop_back();
   return saida;
 }
+
+// A temporary folder removed at destruction (with a trailing delimiter).
+class PastaTemporariaDanfe {
+ public:
+  PastaTemporariaDanfe() {
+    std::string modelo = (std::filesystem::temp_directory_path() / "balcao-danfe-XXXXXX").string();
+    if (mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp falhou");
+    FCaminho = modelo + "/";
+  }
+  ~PastaTemporariaDanfe() {
+    std::error_code ec;
+    std::filesystem::remove_all(FCaminho, ec);
+  }
+  PastaTemporariaDanfe(const PastaTemporariaDanfe&) = delete;
+  PastaTemporariaDanfe& operator=(const PastaTemporariaDanfe&) = delete;
+  const std::string& Caminho() const { return FCaminho; }
+
+ private:
+  std::string FCaminho;
+};
 
 }  // namespace balcao::testing
