@@ -201,7 +201,7 @@ TEST(DanfeDados, QRCodeNuncaRecalculado) {
 }
 
 TEST(DanfeDados, ImagemDoQRCodeTemUmPixelPorModuloMaisAZonaDeSilencio) {
-  const std::string texto = "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + std::string(255, '7');
+  const std::string texto = "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + std::string(256, '7');
   ASSERT_EQ(texto.size(), 300u);
   QImage imagem;
   PintarQRCode(texto, imagem);

@@ -142,8 +142,16 @@ TEST(DanfeImpressora, ConjuntoDoComponenteSaiNumPDFDeUmaPaginaPorDocumento) {
             std::string::npos);
   std::string info;
   Executar("pdfinfo " + Sh(d.ArquivoPDF()), info);
-  EXPECT_NE(info.find("Pages:          2"), std::string::npos) << info;
-  EXPECT_NE(info.find("Title:          Nota Fiscal Eletrônica"), std::string::npos) << info;
+  info = "\n" + info;
+  auto campo = [&info](const std::string& nome) {
+    const auto i = info.find("\n" + nome + ":");
+    if (i == std::string::npos) return std::string();
+    const auto fim = info.find('\n', i + 1);
+    return Trim(info.substr(i + nome.size() + 2, fim - i - nome.size() - 2));
+  };
+  EXPECT_EQ(campo("Pages"), "2") << info;
+  EXPECT_EQ(campo("Title"), "Nota Fiscal Eletrônica") << info;
+  EXPECT_EQ(campo("Creator"), "Balcão teste") << info;
   const std::string texto = TextoDoPDF(d.ArquivoPDF());
   EXPECT_NE(texto.find("000.000.101"), std::string::npos);
   EXPECT_NE(texto.find("000.000.102"), std::string::npos);

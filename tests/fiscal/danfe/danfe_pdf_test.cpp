@@ -65,10 +65,9 @@ TEST_P(DanfePDF, TextosDasDivisoesEQRCodeLidoDoPapel) {
 
   ASSERT_FALSE(venda.NFe().infNFeSupl.qrCode.empty());
   EXPECT_EQ(QRCodeDoPDF(danfe.ArquivoPDF(), venda.Pasta.Caminho()), venda.NFe().infNFeSupl.qrCode);
-  // BALCAO_AMOSTRAS_DANFE=folder keeps the rendered pages for a person to look at.
+  // BALCAO_AMOSTRAS_DANFE=folder keeps the PDFs for a person to look at.
   if (const char* amostras = std::getenv("BALCAO_AMOSTRAS_DANFE")) {
-    std::filesystem::copy_file(venda.Pasta.Caminho() + "pagina.png",
-                               std::string(amostras) + "/" + caso.nome + ".png",
+    std::filesystem::copy_file(danfe.ArquivoPDF(), std::string(amostras) + "/" + caso.nome + ".pdf",
                                std::filesystem::copy_options::overwrite_existing);
   }
 }
