@@ -7,14 +7,17 @@
 #include <map>
 #include <memory>
 
+// GCC 12 at -O3 reports a false -Wrestrict in std::string assignments of the
+// sale builder once the shared benchmark header is inlined here.
+#pragma GCC diagnostic ignored "-Wrestrict"
 #include "bench/AssinaturaRSA.h"
 #include "fiscal/danfe/support/ReciboTeste.h"
 
 namespace balcao {
 namespace {
 
-using testing::OpcoesVenda;
-using testing::VendaAssinada;
+using teste::OpcoesVenda;
+using teste::VendaAssinada;
 
 // One signed, authorized sale per item count, made once.
 VendaAssinada& Venda(int itens) {
@@ -31,7 +34,7 @@ VendaAssinada& Venda(int itens) {
 void BM_DanfePDF(benchmark::State& state) {
   VendaAssinada& venda = Venda(static_cast<int>(state.range(0)));
   TNFeDANFEFR danfe;
-  testing::ConfigurarImpressora(danfe, venda.Pasta.Caminho());
+  teste::ConfigurarImpressora(danfe, venda.Pasta.Caminho());
   danfe.Detalhado = true;
   const std::string pdf = venda.Pasta.Caminho() + "bench.pdf";
   for (auto _ : state) benchmark::DoNotOptimize(danfe.GravarPDF(&venda.NFe(), pdf));
@@ -42,7 +45,7 @@ BENCHMARK(BM_DanfePDF)->ArgName("itens")->Arg(10)->Arg(100)->Unit(benchmark::kMi
 void BM_DanfeEscPos(benchmark::State& state) {
   VendaAssinada& venda = Venda(static_cast<int>(state.range(0)));
   TNFeDANFEFR danfe;
-  testing::ConfigurarImpressora(danfe, venda.Pasta.Caminho());
+  teste::ConfigurarImpressora(danfe, venda.Pasta.Caminho());
   danfe.Detalhado = true;
   std::size_t tamanho = 0;
   for (auto _ : state) {

@@ -6,7 +6,7 @@
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilTexto.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 
 namespace balcao {
 

@@ -10,7 +10,7 @@
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/danfe/PintorRelatorio.h"
 #include "fiscal/model/UtilTexto.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 
 namespace balcao {
 namespace {

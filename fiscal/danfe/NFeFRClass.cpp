@@ -12,7 +12,7 @@
 #include "fiscal/model/UtilDatas.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
-#include "fiscal/xml/NFe.h"
+#include "fiscal/model/NFe.h"
 #include "validators/Formatacao.h"
 
 namespace balcao {

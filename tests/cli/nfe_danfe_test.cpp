@@ -11,7 +11,7 @@
 
 #include "cli/RunCli.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 const std::string kShared = BALCAO_SHARED_DIR;
@@ -144,4 +144,4 @@ TEST_F(NfeDanfeCliTest, ErrosDeUsoEDeModelo) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

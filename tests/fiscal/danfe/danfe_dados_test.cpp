@@ -11,7 +11,7 @@
 #include "support/ReciboTeste.h"
 #include "validators/Formatacao.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 // A printer whose data module is loaded with one document.
@@ -217,4 +217,4 @@ TEST(DanfeDados, ImagemDoQRCodeTemUmPixelPorModuloMaisAZonaDeSilencio) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

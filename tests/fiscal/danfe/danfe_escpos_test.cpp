@@ -17,7 +17,7 @@
 #include "fiscal/danfe/DestinoEscPos.h"
 #include "support/ReciboTeste.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 // The payload of the "store data" function (GS ( k ... 1 P 0) of a stream.
@@ -253,4 +253,4 @@ TEST(DanfeEscPosDestino, TextosDeDestino) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

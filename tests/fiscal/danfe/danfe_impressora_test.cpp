@@ -8,7 +8,7 @@
 
 #include "support/ReciboTeste.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 std::string Mensagem(const std::function<void()>& f) {
@@ -205,4 +205,4 @@ TEST(DanfeImpressora, VisualizacaoPeloProgramaEImpressaoNegadaSemEla) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

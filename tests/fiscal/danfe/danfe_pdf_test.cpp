@@ -10,7 +10,7 @@
 #include "fiscal/model/ChaveAcesso.h"
 #include "support/ReciboTeste.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 struct CasoPDF {
@@ -123,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

@@ -14,10 +14,10 @@
 #include "fiscal/component/support/AmbienteTeste.h"
 #include "fiscal/component/support/DocumentoTeste.h"
 #include "fiscal/danfe/NFeDANFEFR.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/UtilTexto.h"
-#include "fiscal/xml/NFe.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 
 inline const std::string kModeloDANFE = std::string(BALCAO_SOURCE_DIR) + "/data/DANFeNFCe.xml";
 
@@ -184,4 +184,4 @@ class PastaTemporariaDanfe {
   std::string FCaminho;
 };
 
-}  // namespace balcao::testing
+}  // namespace balcao::teste
