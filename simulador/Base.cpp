@@ -153,6 +153,14 @@ std::optional<RegistroNFe> Base::NFePorNumero(const std::string& cnpj, int model
   return LerNFe(c);
 }
 
+bool Base::NumeroInutilizado(const std::string& cnpj, int modelo, int serie, int nNF) {
+  Comando c(FDb,
+            "SELECT 1 FROM inutilizacao WHERE cnpj = ? AND modelo = ? AND serie = ? AND "
+            "? BETWEEN ini AND fin");
+  c << cnpj << modelo << serie << nNF;
+  return c.Passo();
+}
+
 bool Base::NumeroUsado(const std::string& cnpj, int modelo, int serie, int nIni, int nFin) {
   Comando c(
       FDb, "SELECT 1 FROM nfe WHERE cnpj = ? AND modelo = ? AND serie = ? AND nnf BETWEEN ? AND ?");

@@ -65,6 +65,8 @@ class Base {
   // NFC-e, emission type), whatever its key.
   std::optional<RegistroNFe> NFePorNumero(const std::string& cnpj, int modelo, int serie, int nNF,
                                           int tpEmis);
+  // True when a voided range of that emitter, model and series holds nNF.
+  bool NumeroInutilizado(const std::string& cnpj, int modelo, int serie, int nNF);
   bool NumeroUsado(const std::string& cnpj, int modelo, int serie, int nIni, int nFin);
   void GravarNFe(const RegistroNFe& r);
   void MudarSituacao(const std::string& chave, int cStat);

@@ -1,5 +1,7 @@
 #include "simulador/Simulador.h"
 
+#include <openssl/sha.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -58,10 +60,14 @@ std::string Limitar(const std::string& texto, std::size_t maximo = 255) {
   for (std::size_t i = 0; i < texto.size() && caracteres < maximo; ++caracteres) {
     const auto c = static_cast<unsigned char>(texto[i]);
     const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (c < 0x20) r += ' ';
-    else if (n == 2 && c <= 0xC3) r += texto.substr(i, 2);
-    else if (n == 1) r += static_cast<char>(c);
-    else r += '?';
+    if (c < 0x20)
+      r += ' ';
+    else if (n == 2 && c <= 0xC3)
+      r += texto.substr(i, 2);
+    else if (n == 1)
+      r += static_cast<char>(c);
+    else
+      r += '?';
     i += n;
   }
   return r;
@@ -330,8 +336,40 @@ int Simulador::ConferirNFe(xmlNode* raiz, std::int64_t agora, std::string& digVa
   const std::int64_t tolerancia = FConfig.atrasoMaximoNFCe * 60;
   if (!emissao || *emissao > agora + tolerancia) return 703;
   if (modelo == 65 && tpEmis == 1 && *emissao < agora - tolerancia) return 704;
-  if (modelo == 65 && TextoDe(raiz, "infNFeSupl/qrCode").empty()) return 394;
+  if (modelo == 65)
+    return ConferirQRCode(TextoDe(raiz, "infNFeSupl/qrCode"), Atributo(inf, "Id").substr(3),
+                          cnpjEmit);
   return 0;
+}
+
+int Simulador::ConferirQRCode(const std::string& qrCode, const std::string& chave,
+                              const std::string& cnpj) {
+  if (qrCode.empty()) return 394;
+  const auto p = qrCode.find("?p=");
+  if (qrCode.rfind("http", 0) != 0 || p == std::string::npos) return 395;
+  // Version 2.00: key|2|tpAmb|idCSC|hash online, key|2|tpAmb|day|vNF|digVal|idCSC|hash offline.
+  const std::string parametros = qrCode.substr(p + 3);
+  std::vector<std::string> partes;
+  for (std::size_t ini = 0;;) {
+    const auto fim = parametros.find('|', ini);
+    partes.push_back(parametros.substr(ini, fim - ini));
+    if (fim == std::string::npos) break;
+    ini = fim + 1;
+  }
+  if (partes.size() != 5 && partes.size() != 8) return 396;
+  if (partes[0] != chave || partes[2] != std::to_string(FConfig.tpAmb)) return 397;
+  const auto emitente = FConfig.cscs.find(cnpj);
+  if (emitente == FConfig.cscs.end()) return 0;  // CSC unknown here: the hash is not judged
+  const auto csc = emitente->second.find(Inteiro(partes[partes.size() - 2], -1));
+  if (csc == emitente->second.end()) return 462;
+  const std::string entrada = parametros.substr(0, parametros.rfind('|')) + csc->second;
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(entrada.data()), entrada.size(), digest);
+  char hexa[2 * SHA_DIGEST_LENGTH + 1];
+  for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(hexa + 2 * i, 3, "%02X", digest[i]);
+  std::string hash = partes.back();
+  for (char& c : hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return hash == hexa ? 0 : 464;
 }
 
 std::string Simulador::ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::string& chave) {
@@ -366,6 +404,9 @@ std::string Simulador::ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::strin
     if (auto mesma = FBase.NFe(chave)) {
       cStat = mesma->cStat == 100 ? 204 : 218;
       motivo = Preencher(Motivo(cStat), "nRec", mesma->nProt);
+    } else if (FBase.NumeroInutilizado(cnpj, reg.modelo, reg.serie, reg.nNF)) {
+      cStat = 206;
+      motivo = Motivo(206);
     } else if (auto outra = FBase.NFePorNumero(cnpj, reg.modelo, reg.serie, reg.nNF, reg.tpEmis)) {
       cStat = 539;
       motivo = Preencher(Preencher(Motivo(539), "chNFe", outra->chave), "nRec", outra->nProt);
@@ -514,6 +555,235 @@ std::string Simulador::Consulta(Mensagem& m) {
   return xml + "</retConsSitNFe>";
 }
 
+namespace {
+
+struct TipoEvento {
+  const char* esquema;  // XSD of its detEvento
+  const char* xEvento;  // name of the registered event
+};
+
+const TipoEvento* Tipo(int tpEvento) {
+  static const std::map<int, TipoEvento> kTipos = {
+      {110111, {"e110111_v1.00.xsd", "Cancelamento registrado"}},
+      {110110, {"e110110_v1.00.xsd", "Carta de Correção registrada"}}};
+  const auto it = kTipos.find(tpEvento);
+  return it != kTipos.end() ? &it->second : nullptr;
+}
+
+}  // namespace
+
+std::string Simulador::Evento(Mensagem& m) {
+  const int cOrgao = UFDoPedido(m.raiz, FConfig.cUF);
+  std::string xml =
+      "<retEnvEvento xmlns=\"" + std::string(kNsNFe) + "\" versao=\"1.00\">" +
+      Elemento("idLote",
+               TextoDe(m.raiz, "idLote").empty() ? std::string("0") : TextoDe(m.raiz, "idLote")) +
+      Elemento("tpAmb", std::to_string(FConfig.tpAmb)) + Elemento("verAplic", VerAplic(cOrgao)) +
+      Elemento("cOrgao", Zeros(cOrgao, 2));
+  if (m.rejeicao) {
+    m.cStat = m.rejeicao;
+    return xml + Elemento("cStat", std::to_string(m.rejeicao)) +
+           Elemento("xMotivo", Limitar(m.motivo)) + "</retEnvEvento>";
+  }
+  std::string retornos;
+  for (xmlNode* evento : Filhos(m.raiz, "evento")) {
+    DocXml doc = CopiarParaDocumento(evento);
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    xmlNode* inf = Filho(raiz, "infEvento");
+    const std::string chave = TextoDe(inf, "chNFe");
+    const int tpEvento = Inteiro(TextoDe(inf, "tpEvento"));
+    const int nSeq = Inteiro(TextoDe(inf, "nSeqEvento"));
+    const std::string autor = TextoDe(inf, "CNPJ");
+    m.referencia = chave;
+
+    int cStat = 0;
+    std::string motivo, detalhe;
+    std::optional<RegistroNFe> nota;
+    const TipoEvento* tipo = Tipo(tpEvento);
+    const ResultadoAssinatura assinatura = VerificarAssinatura(doc.get());
+    char seq[8];
+    std::snprintf(seq, sizeof seq, "%02d", nSeq);
+    if (!tipo) {
+      cStat = 491;
+    } else if (std::string razao = FEsquemas.Validar(
+                   CopiarParaDocumento(Filho(inf, "detEvento")).get(), tipo->esquema);
+               !razao.empty()) {
+      cStat = 493;
+      motivo = Motivo(493) + ": " + razao;
+    } else if (assinatura.cStat) {
+      cStat = assinatura.cStat;
+    } else if (!autor.empty() && autor.substr(0, 8) != assinatura.cnpj.substr(0, 8)) {
+      cStat = 213;
+    } else if (Atributo(inf, "Id") != "ID" + std::to_string(tpEvento) + chave + seq) {
+      cStat = 572;
+    } else if (Inteiro(TextoDe(inf, "tpAmb")) != FConfig.tpAmb) {
+      cStat = 252;
+    } else if (Modulo11(chave.substr(0, 43)) != chave.substr(43)) {
+      cStat = 236;
+    } else if (!(nota = FBase.NFe(chave))) {
+      cStat = 217;
+    } else if (autor != nota->cnpj) {
+      cStat = 574;
+    } else if (const auto dh = LerDataHora(TextoDe(inf, "dhEvento"));
+               !dh || *dh > m.agora + FConfig.atrasoMaximoNFCe * 60) {
+      cStat = 578;
+    } else if (tpEvento == 110111 && nSeq != 1) {
+      cStat = 594;
+    }
+    if (cStat && motivo.empty()) motivo = Motivo(cStat);
+
+    std::string nProt, registro;
+    if (!cStat) {
+      // The check against what is stored and the write are one step.
+      auto trava = FBase.Travar();
+      nota = FBase.NFe(chave);
+      bool duplicado = false;
+      for (const auto& e : FBase.Eventos(chave))
+        duplicado |= e.tpEvento == tpEvento && e.nSeqEvento == nSeq;
+      const bool foraDoPrazo =
+          m.agora - nota->autorizadaEm >
+          (nota->modelo == 65 ? FConfig.prazoCancelamentoNFCe * 60 : 24 * 3600);
+      // A repeated cancellation is the same event again: 573. An event
+      // on a document that is no longer authorized: 580.
+      if (duplicado)
+        cStat = 573;
+      else if (nota->cStat != 100)
+        cStat = 580;
+      else if (tpEvento == 110111 && TextoDe(inf, "detEvento/nProt") != nota->nProt)
+        cStat = 222;
+      else if (tpEvento == 110111 && foraDoPrazo && nota->modelo == 65)
+        cStat = 501;
+      else
+        cStat = tpEvento == 110111 && foraDoPrazo ? 155 : 135;
+      motivo = Motivo(cStat);
+      if (cStat == 135 || cStat == 155) {
+        nProt = FBase.NovoProtocolo(nota->cUF, AnoDe(DataHora(m.agora)));
+        registro =
+            "<retEvento xmlns=\"" + std::string(kNsNFe) + "\" versao=\"1.00\"><infEvento Id=\"ID" +
+            nProt + "\">" + Elemento("tpAmb", std::to_string(FConfig.tpAmb)) +
+            Elemento("verAplic", VerAplic(nota->cUF)) + Elemento("cOrgao", TextoDe(inf, "cOrgao")) +
+            Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", motivo) +
+            Elemento("chNFe", chave) + Elemento("tpEvento", std::to_string(tpEvento)) +
+            Elemento("xEvento", tipo->xEvento) + Elemento("nSeqEvento", std::to_string(nSeq)) +
+            Elemento("dhRegEvento", DataHora(m.agora)) + Elemento("nProt", nProt) +
+            "</infEvento></retEvento>";
+        registro = AssinarRegistro(registro);
+        FBase.GravarEvento({chave, tpEvento, nSeq, nProt,
+                            "<procEventoNFe xmlns=\"" + std::string(kNsNFe) +
+                                "\" versao=\"1.00\">" + Serializar(raiz) + registro +
+                                "</procEventoNFe>"});
+        if (tpEvento == 110111) FBase.MudarSituacao(chave, cStat == 135 ? 101 : 151);
+      }
+    }
+    if (registro.empty()) {
+      registro = "<retEvento versao=\"1.00\"><infEvento>" +
+                 Elemento("tpAmb", std::to_string(FConfig.tpAmb)) +
+                 Elemento("verAplic", VerAplic(cOrgao)) + Elemento("cOrgao", Zeros(cOrgao, 2)) +
+                 Elemento("cStat", std::to_string(cStat)) + Elemento("xMotivo", Limitar(motivo));
+      if (chave.size() == 44) registro += Elemento("chNFe", chave);
+      registro += Elemento("dhRegEvento", DataHora(m.agora)) + "</infEvento></retEvento>";
+    }
+    m.cStat = cStat;
+    retornos += registro;
+  }
+  return xml + Elemento("cStat", "128") + Elemento("xMotivo", Motivo(128)) + retornos +
+         "</retEnvEvento>";
+}
+
+std::string Simulador::Inutilizacao(Mensagem& m) {
+  xmlNode* inf = m.raiz ? Filho(m.raiz, "infInut") : nullptr;
+  const int cUF = UFDoPedido(m.raiz, FConfig.cUF);
+  RegistroInutilizacao reg;
+  reg.cnpj = TextoDe(inf, "CNPJ");
+  reg.modelo = Inteiro(TextoDe(inf, "mod"));
+  reg.serie = Inteiro(TextoDe(inf, "serie"));
+  reg.ano = Inteiro(TextoDe(inf, "ano"));
+  reg.nNFIni = Inteiro(TextoDe(inf, "nNFIni"));
+  reg.nNFFin = Inteiro(TextoDe(inf, "nNFFin"));
+  m.referencia = Atributo(inf, "Id").empty() ? "-" : Atributo(inf, "Id");
+
+  int cStat = m.rejeicao;
+  std::string motivo = m.motivo;
+  std::string nProt;
+  if (!cStat) {
+    const ResultadoAssinatura assinatura = VerificarAssinatura(m.raiz->doc);
+    const int anoAtual = AnoDe(DataHora(m.agora)) % 100;
+    const std::string id = "ID" + Zeros(Inteiro(TextoDe(inf, "cUF")), 2) + Zeros(reg.ano, 2) +
+                           reg.cnpj + Zeros(reg.modelo, 2) + Zeros(reg.serie, 3) +
+                           Zeros(reg.nNFIni, 9) + Zeros(reg.nNFFin, 9);
+    if (assinatura.cStat)
+      cStat = assinatura.cStat;
+    else if (reg.cnpj.substr(0, 8) != assinatura.cnpj.substr(0, 8))
+      cStat = 213;
+    else if (Inteiro(TextoDe(inf, "tpAmb")) != FConfig.tpAmb)
+      cStat = 252;
+    else if (FConfig.cUF && Inteiro(TextoDe(inf, "cUF")) != FConfig.cUF)
+      cStat = 250;
+    else if (Atributo(inf, "Id") != id)
+      cStat = 502;
+    else if (reg.nNFIni > reg.nNFFin)
+      cStat = 224;
+    else if (reg.nNFFin - reg.nNFIni >= 10000)
+      cStat = 201;
+    else if (reg.ano > anoAtual)
+      cStat = 453;
+    else if (reg.ano < 6)
+      cStat = 454;
+    if (!cStat) {
+      auto trava = FBase.Travar();
+      for (const auto& anterior : FBase.Inutilizacoes(reg.cnpj, reg.modelo, reg.serie, reg.ano)) {
+        if (anterior.nNFIni == reg.nNFIni && anterior.nNFFin == reg.nNFFin) {
+          cStat = 563;
+          nProt = anterior.nProt;
+        } else if (!cStat && anterior.nNFIni <= reg.nNFFin && reg.nNFIni <= anterior.nNFFin) {
+          cStat = 256;
+        }
+      }
+      if (!cStat && FBase.NumeroUsado(reg.cnpj, reg.modelo, reg.serie, reg.nNFIni, reg.nNFFin))
+        cStat = 241;
+      if (!cStat) {
+        cStat = 102;
+        reg.nProt = nProt = FBase.NovoProtocolo(cUF, AnoDe(DataHora(m.agora)));
+      }
+      motivo = Motivo(cStat);
+      if (cStat == 102) {
+        reg.retInutNFe = AssinarRegistro(
+            "<retInutNFe xmlns=\"" + std::string(kNsNFe) + "\" versao=\"4.00\"><infInut Id=\"ID" +
+            nProt + "\">" + Elemento("tpAmb", std::to_string(FConfig.tpAmb)) +
+            Elemento("verAplic", VerAplic(cUF)) + Elemento("cStat", "102") +
+            Elemento("xMotivo", motivo) + Elemento("cUF", Zeros(cUF, 2)) +
+            Elemento("ano", Zeros(reg.ano, 2)) + Elemento("CNPJ", reg.cnpj) +
+            Elemento("mod", std::to_string(reg.modelo)) +
+            Elemento("serie", std::to_string(reg.serie)) +
+            Elemento("nNFIni", std::to_string(reg.nNFIni)) +
+            Elemento("nNFFin", std::to_string(reg.nNFFin)) +
+            Elemento("dhRecbto", DataHora(m.agora)) + Elemento("nProt", nProt) +
+            "</infInut></retInutNFe>");
+        FBase.GravarInutilizacao(reg);
+        m.cStat = 102;
+        return reg.retInutNFe;
+      }
+    }
+    motivo = Motivo(cStat);
+  }
+  m.cStat = cStat;
+  std::string xml = "<retInutNFe xmlns=\"" + std::string(kNsNFe) + "\" versao=\"4.00\"><infInut>" +
+                    Elemento("tpAmb", std::to_string(FConfig.tpAmb)) +
+                    Elemento("verAplic", VerAplic(cUF)) + Elemento("cStat", std::to_string(cStat)) +
+                    Elemento("xMotivo", Limitar(motivo)) + Elemento("cUF", Zeros(cUF, 2));
+  if (cStat == 563) {
+    // The range already voided: its data and the earlier protocol.
+    xml += Elemento("ano", Zeros(reg.ano, 2)) + Elemento("CNPJ", reg.cnpj) +
+           Elemento("mod", std::to_string(reg.modelo)) +
+           Elemento("serie", std::to_string(reg.serie)) +
+           Elemento("nNFIni", std::to_string(reg.nNFIni)) +
+           Elemento("nNFFin", std::to_string(reg.nNFFin));
+  }
+  xml += Elemento("dhRecbto", DataHora(m.agora));
+  if (cStat == 563) xml += Elemento("nProt", nProt);
+  return xml + "</infInut></retInutNFe>";
+}
+
 // Which service an address names: its last part, without ".asmx", in any case.
 const Simulador::Servico* Simulador::ServicoDoCaminho(const std::string& caminho) {
   static const Simulador::Servico kServicos[] = {
@@ -524,13 +794,14 @@ const Simulador::Servico* Simulador::ServicoDoCaminho(const std::string& caminho
        &Simulador::RetAutorizacao},
       {"NFeConsultaProtocolo4", "consSitNFe", "4.00", "consSitNFe_v4.00.xsd", 215,
        &Simulador::Consulta},
+      {"NFeRecepcaoEvento4", "envEvento", "1.00", "envEvento_v1.00.xsd", 215, &Simulador::Evento},
+      {"NFeInutilizacao4", "inutNFe", "4.00", "inutNFe_v4.00.xsd", 215, &Simulador::Inutilizacao},
   };
   // The file names the states use for the same services.
-  static const std::map<std::string, int> kNomes = {{"nfestatusservico4", 0},
-                                                    {"nfeautorizacao4", 1},
-                                                    {"nferetautorizacao4", 2},
-                                                    {"nfeconsultaprotocolo4", 3},
-                                                    {"nfeconsulta4", 3}};
+  static const std::map<std::string, int> kNomes = {
+      {"nfestatusservico4", 0},     {"nfeautorizacao4", 1}, {"nferetautorizacao4", 2},
+      {"nfeconsultaprotocolo4", 3}, {"nfeconsulta4", 3},    {"nferecepcaoevento4", 4},
+      {"recepcaoevento4", 4},       {"nfeinutilizacao4", 5}};
   std::string nome = caminho.substr(caminho.rfind('/') + 1);
   nome = Minusculas(nome.substr(0, nome.find('?')));
   if (nome.size() > 5 && nome.substr(nome.size() - 5) == ".asmx") nome.resize(nome.size() - 5);

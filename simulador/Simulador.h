@@ -72,6 +72,7 @@ class Simulador {
   // The protNFe of one document of a lot (authorized, or its rejection).
   std::string ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::string& chave);
   int ConferirNFe(xmlNode* raiz, std::int64_t agora, std::string& digVal, std::string& detalhe);
+  int ConferirQRCode(const std::string& qrCode, const std::string& chave, const std::string& cnpj);
   std::string AssinarRegistro(const std::string& xml);
   std::string Cabecalho(int cUF, int cStat, const std::string& xMotivo, std::int64_t agora);
 

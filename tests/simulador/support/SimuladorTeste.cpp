@@ -155,13 +155,14 @@ int ProcessoSimulador::Parar() {
 }
 
 ClienteHttps::ClienteHttps(int porta, const std::string& caServidor,
-                           const CredencialCliente* credencial, long versaoTls, long versaoMaxima)
+                           const CredencialCliente* credencial, long versaoTls, long versaoMaxima,
+                           long tempoLimiteMs)
     : FCurl(curl_easy_init()), FBase("https://127.0.0.1:" + std::to_string(porta)) {
   curl_easy_setopt(FCurl, CURLOPT_CAINFO, caServidor.c_str());
   curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(FCurl, CURLOPT_SSLVERSION, versaoTls | versaoMaxima);
-  curl_easy_setopt(FCurl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, tempoLimiteMs);
   curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
   if (credencial) {
     curl_easy_setopt(FCurl, CURLOPT_SSLCERT, credencial->cert.c_str());
@@ -321,7 +322,7 @@ std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& d
   const std::string pfx = std::string(BALCAO_SHARED_DIR) +
                           "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";
   const auto [status, texto] = Executar(
-      "BALCAO_HOME=" + ShellQuote(pasta) + " SENHA_PFX=minhasenha CSC_TESTE=CSC-DE-TESTE-123 " +
+      "BALCAO_HOME=" + ShellQuote(pasta) + " SENHA_PFX=minhasenha CSC_TESTE=" + kCscLoja + " " +
       ShellQuote(BALCAO_CLI) + " nfe assinar " + ShellQuote(entrada) + " --pfx " + ShellQuote(pfx) +
       " --senha-env SENHA_PFX --csc-id 000001 --csc-env CSC_TESTE -o " + ShellQuote(saida));
   if (status != 0) throw std::runtime_error("balcao-cli nfe assinar: " + texto);
@@ -356,30 +357,52 @@ std::string RecomporChave(std::string nfe) {
                 Campo(nfe, "cNF").c_str());
   const std::string dv = std::to_string(DigitoChave(semDigito));
   nfe = Substituir(nfe, "cDV", dv);
-  return std::regex_replace(nfe, std::regex("Id=\"NFe[0-9]*\""),
-                            "Id=\"NFe" + std::string(semDigito) + dv + "\"",
+  const std::string chave = std::string(semDigito) + dv;
+  // The QR code names the key too (its hash is not redone: the CSC is the client's).
+  nfe = std::regex_replace(nfe, std::regex("p=[0-9]{44}"), "p=" + chave);
+  return std::regex_replace(nfe, std::regex("Id=\"NFe[0-9]*\""), "Id=\"NFe" + chave + "\"",
                             std::regex_constants::format_first_only);
 }
 
-std::string Reassinar(const std::string& nfe, const CredencialCliente& credencial,
-                      const std::string& pasta) {
+std::string Assinar(const std::string& xml, const std::string& elemento,
+                    const CredencialCliente& credencial, const std::string& pasta) {
   std::smatch id;
-  std::regex_search(nfe, id, std::regex("Id=\"(NFe[0-9]*)\""));
-  std::string modelo =
-      std::regex_replace(nfe, std::regex("URI=\"#[^\"]*\""), "URI=\"#" + id[1].str() + "\"");
+  std::regex_search(xml, id, std::regex("<" + elemento + " [^>]*Id=\"([^\"]*)\""));
+  std::string modelo = xml;
+  if (modelo.find("<Signature") == std::string::npos) {
+    modelo.insert(
+        modelo.rfind("</"),
+        "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+        "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+        "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+        "<Reference URI=\"\"><Transforms>"
+        "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+        "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+        "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+        "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
+        "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo>"
+        "</Signature>");
+  }
+  modelo =
+      std::regex_replace(modelo, std::regex("URI=\"#?[^\"]*\""), "URI=\"#" + id[1].str() + "\"");
   modelo = Substituir(modelo, "DigestValue", "");
   modelo = Substituir(modelo, "SignatureValue", "");
   modelo = Substituir(modelo, "X509Certificate", "");
   static int seq = 0;
-  const std::string nome = "reassinar-" + std::to_string(++seq);
+  const std::string nome = "assinar-" + std::to_string(++seq);
   const std::string entrada = Gravar(pasta, nome + ".xml", modelo);
   const std::string saida = pasta + "/" + nome + "-assinado.xml";
   const auto [status, texto] =
       Executar("xmlsec1 --sign --privkey-pem " +
                ShellQuote(credencial.chave + "," + credencial.cert) + " --id-attr:Id " + kNsNFe +
-               ":infNFe --output " + ShellQuote(saida) + " " + ShellQuote(entrada));
+               ":" + elemento + " --output " + ShellQuote(saida) + " " + ShellQuote(entrada));
   if (status != 0) throw std::runtime_error("xmlsec1 --sign: " + texto);
   return SemDeclaracao(ReadAll(saida));
+}
+
+std::string Reassinar(const std::string& nfe, const CredencialCliente& credencial,
+                      const std::string& pasta) {
+  return Assinar(nfe, "infNFe", credencial, pasta);
 }
 
 std::string ValidarXsd(const std::string& xml, const std::string& esquema,

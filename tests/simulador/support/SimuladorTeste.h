@@ -17,6 +17,8 @@ namespace balcao::teste {
 
 inline const std::string kNsNFe = "http://www.portalfiscal.inf.br/nfe";
 inline const std::string kCnpjLoja = "06157250000116";  // the fixture certificate's CNPJ
+inline const std::string kCscLoja =
+    "CSC-DE-TESTE-123";  // CSC 000001 of the documents signed by the CLI
 
 struct CredencialCliente {
   std::string cert;   // PEM file
@@ -70,7 +72,7 @@ class ClienteHttps {
   // `credencial` null: no client certificate. `versaoTls` a CURL_SSLVERSION_* value.
   ClienteHttps(int porta, const std::string& caServidor, const CredencialCliente* credencial,
                long versaoTls = CURL_SSLVERSION_TLSv1_2,
-               long versaoMaxima = CURL_SSLVERSION_MAX_DEFAULT);
+               long versaoMaxima = CURL_SSLVERSION_MAX_DEFAULT, long tempoLimiteMs = 30000);
   ~ClienteHttps();
   RespostaHttp Post(const std::string& caminho, const std::string& corpo,
                     const std::string& contentType = "application/soap+xml; charset=utf-8");
@@ -106,7 +108,12 @@ std::string AgoraLocal(int segundos = 0, bool comFuso = false);
 std::string NFCeAssinadaPeloCli(int nNF, const std::string& cNF, const std::string& pasta);
 // The document's access key recomputed from its fields (Id and cDV).
 std::string RecomporChave(std::string nfe);
-// Signed again by the xmlsec1 command with `credencial`.
+// `xml` with the enveloped signature of its `elemento` (which has an Id) made
+// by the xmlsec1 command with `credencial`; a Signature is added before the
+// root's end tag when there is none, and an existing one is signed again.
+std::string Assinar(const std::string& xml, const std::string& elemento,
+                    const CredencialCliente& credencial, const std::string& pasta);
+// An NFe signed again by the xmlsec1 command with `credencial`.
 std::string Reassinar(const std::string& nfe, const CredencialCliente& credencial,
                       const std::string& pasta);
 
