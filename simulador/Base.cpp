@@ -1,6 +1,7 @@
 #include "simulador/Base.h"
 
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 #include "simulador/Recursos.h"
@@ -98,6 +99,19 @@ Base::Base(const std::string& arquivo) {
 
 Base::~Base() {
   sqlite3_close(FDb);
+}
+
+Base::Trava::Trava(Base& base) : FBase(base), FLock(base.FTrava) {
+  FBase.Executar("BEGIN IMMEDIATE");
+}
+
+Base::Trava::~Trava() {
+  if (!FConfirmada) sqlite3_exec(FBase.FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Base::Trava::Confirmar() {
+  FBase.Executar("COMMIT");
+  FConfirmada = true;
 }
 
 void Base::Executar(const char* sql) {

@@ -52,8 +52,23 @@ class Base {
   Base(const Base&) = delete;
   Base& operator=(const Base&) = delete;
 
-  // Held by a service around a check followed by a write.
-  std::unique_lock<std::mutex> Travar() { return std::unique_lock(FTrava); }
+  // Held by a service around a check followed by its writes, which form one
+  // transaction: Confirmar commits them (one sync to disk) and throws when it
+  // cannot; without it they are rolled back when the lock is released.
+  class Trava {
+   public:
+    explicit Trava(Base& base);
+    ~Trava();
+    Trava(const Trava&) = delete;
+    Trava& operator=(const Trava&) = delete;
+    void Confirmar();
+
+   private:
+    Base& FBase;
+    std::unique_lock<std::mutex> FLock;
+    bool FConfirmada = false;
+  };
+  Trava Travar() { return Trava(*this); }
 
   // "1" (SEFAZ) + cUF + year's two digits + a 10-digit sequence.
   std::string NovoProtocolo(int cUF, int ano);

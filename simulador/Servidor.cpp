@@ -83,7 +83,9 @@ Servidor::Servidor(const IdentidadeServidor& id, const std::string& caClientes,
     ERR_error_string_n(ERR_get_error(), erro, sizeof erro);
     throw std::runtime_error(std::string("Falha ao configurar o TLS: ") + erro);
   }
-  FServidor->set_keep_alive_max_count(1000);
+  // Headers and body leave at once (no 40 ms wait for a delayed ACK).
+  FServidor->set_tcp_nodelay(true);
+  FServidor->set_keep_alive_max_count(1000000);
   FServidor->set_keep_alive_timeout(5);
   FServidor->set_read_timeout(30);
   FServidor->set_payload_max_length(4 * 1024 * 1024);

@@ -423,6 +423,7 @@ std::string Simulador::ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::strin
                          Elemento("xMotivo", motivo) + "</infProt></protNFe>";
       reg.protNFe = AssinarRegistro(prot);
       FBase.GravarNFe(reg);
+      trava.Confirmar();
       return reg.protNFe;
     }
   }
@@ -673,6 +674,7 @@ std::string Simulador::Evento(Mensagem& m) {
                                 "\" versao=\"1.00\">" + Serializar(raiz) + registro +
                                 "</procEventoNFe>"});
         if (tpEvento == 110111) FBase.MudarSituacao(chave, cStat == 135 ? 101 : 151);
+        trava.Confirmar();
       }
     }
     if (registro.empty()) {
@@ -760,6 +762,7 @@ std::string Simulador::Inutilizacao(Mensagem& m) {
             Elemento("dhRecbto", DataHora(m.agora)) + Elemento("nProt", nProt) +
             "</infInut></retInutNFe>");
         FBase.GravarInutilizacao(reg);
+        trava.Confirmar();
         m.cStat = 102;
         return reg.retInutNFe;
       }

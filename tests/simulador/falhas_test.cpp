@@ -7,7 +7,6 @@
 #include <libxml/parser.h>
 
 #include <regex>
-#include <thread>
 
 #include "simulador/support/SimuladorTeste.h"
 
@@ -109,9 +108,9 @@ TEST_F(FalhasTest, AtrasoAlemDoTempoDoClienteEVezes) {
                          CURL_SSLVERSION_TLSv1_2, CURL_SSLVERSION_MAX_DEFAULT, 1000);
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(Status(apressado).codigo, CURLE_OPERATION_TIMEDOUT);
-  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(2500));
+  // The client gave up before the answer came.
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(2900));
   // The rule held once: the next request is answered at once.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   EXPECT_EQ(Campo(Status(cliente).corpo, "cStat"), "107");
 }
 

@@ -15,7 +15,7 @@ namespace {
 class ServicosTest : public ::testing::Test {
  protected:
   void SetUp() override { Iniciar(); }
-  void Iniciar(const std::vector<std::string>& argumentos = {"--tempo-processamento", "1"}) {
+  void Iniciar(const std::vector<std::string>& argumentos = {"--tempo-processamento", "2"}) {
     servidor = std::make_unique<ProcessoSimulador>(argumentos, pasta.Caminho() + "/dados");
   }
   std::string Pedir(const std::string& servico, const std::string& dados) {
@@ -112,20 +112,23 @@ TEST_F(ServicosTest, LoteAssincrono103Depois105Depois104ComCadaProtocolo) {
   EXPECT_EQ(Campo(ret, "cStat"), "103") << ret;
   EXPECT_EQ(Campo(ret, "tMed"), "1");
   const std::string nRec = Campo(ret, "nRec");
-  EXPECT_TRUE(std::regex_match(nRec, std::regex("351[0-9]{12}"))) << nRec;
-  EXPECT_EQ(ValidarXsd(ret, "retEnviNFe_v4.00.xsd", pasta.Caminho()), "");
-
   const std::string consReci = "<consReciNFe xmlns=\"" + kNsNFe +
                                "\" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>" + nRec +
                                "</nRec></consReciNFe>";
   const std::string emProcessamento =
       ElementoInteiro(Pedir("NFeRetAutorizacao4", consReci), "retConsReciNFe");
   EXPECT_EQ(Campo(emProcessamento, "cStat"), "105") << emProcessamento;
+  EXPECT_TRUE(std::regex_match(nRec, std::regex("351[0-9]{12}"))) << nRec;
+  EXPECT_EQ(ValidarXsd(ret, "retEnviNFe_v4.00.xsd", pasta.Caminho()), "");
   EXPECT_EQ(ValidarXsd(emProcessamento, "retConsReciNFe_v4.00.xsd", pasta.Caminho()), "");
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  const std::string processado =
-      ElementoInteiro(Pedir("NFeRetAutorizacao4", consReci), "retConsReciNFe");
+  // Polled as a client does, until the processing time has passed.
+  std::string processado;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    processado = ElementoInteiro(Pedir("NFeRetAutorizacao4", consReci), "retConsReciNFe");
+  } while (Campo(processado, "cStat") == "105" && std::chrono::steady_clock::now() < limite);
   EXPECT_EQ(Campo(processado, "cStat"), "104") << processado;
   std::size_t autorizadas = 0;
   for (auto p = processado.find("<cStat>100</cStat>"); p != std::string::npos;

@@ -291,8 +291,20 @@ std::string AgoraLocal(int segundos, bool comFuso) {
 
 namespace {
 
-std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& dEmi,
+std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& dEmi, int itens,
                            const std::string& pasta) {
+  std::string det;
+  for (int i = 1; i <= itens; ++i) {
+    det += std::string(i > 1 ? "," : "") + R"({"Prod": {"nItem": )" + std::to_string(i) +
+           R"(, "cProd": "0001", "cEAN": "SEM GTIN",
+                    "xProd": "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL",
+                    "NCM": "19052090", "CFOP": "5102", "uCom": "UN", "qCom": "2",
+                    "vUnCom": 6.25, "vProd": "12.50", "cEANTrib": "SEM GTIN", "uTrib": "UN",
+                    "qTrib": "2", "vUnTrib": 6.25},
+           "Imposto": {"ICMS": {"CSOSN": "102"}, "PIS": {"CST": "99"}, "COFINS": {"CST": "99"}}})";
+  }
+  char total[32];
+  std::snprintf(total, sizeof total, "%.2f", 12.5 * itens);
   const std::string json = R"({
   "infNFe": {"Versao": 4.0},
   "Ide": {"cUF": 35, "cNF": )" +
@@ -307,15 +319,12 @@ std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& d
            "EnderEmit": {"xLgr": "RUA DAS FLORES", "nro": "5", "xBairro": "CENTRO",
                          "cMun": 3550308, "xMun": "SAO PAULO", "UF": "SP", "CEP": 1001000}},
   "Dest": {"indIEDest": "9"},
-  "Det": [{"Prod": {"nItem": 1, "cProd": "0001", "cEAN": "SEM GTIN",
-                    "xProd": "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL",
-                    "NCM": "19052090", "CFOP": "5102", "uCom": "UN", "qCom": "2",
-                    "vUnCom": 6.25, "vProd": "12.50", "cEANTrib": "SEM GTIN", "uTrib": "UN",
-                    "qTrib": "2", "vUnTrib": 6.25},
-           "Imposto": {"ICMS": {"CSOSN": "102"}, "PIS": {"CST": "99"}, "COFINS": {"CST": "99"}}}],
-  "Total": {"ICMSTot": {"vProd": "12.50", "vNF": "12.50"}},
+  "Det": [)" + det + R"(],
+  "Total": {"ICMSTot": {"vProd": ")" +
+                           total + R"(", "vNF": ")" + total + R"("}},
   "Transp": {"modFrete": "9"},
-  "pag": [{"tPag": "01", "vPag": "12.50"}]
+  "pag": [{"tPag": "01", "vPag": ")" +
+                           total + R"("}]
 })";
   const std::string entrada = Gravar(pasta, "venda-" + std::to_string(nNF) + ".json", json);
   const std::string saida = pasta + "/assinada-" + std::to_string(nNF) + ".xml";
@@ -331,13 +340,14 @@ std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& d
 
 }  // namespace
 
-std::string NFCeAssinadaPeloCli(int nNF, const std::string& cNF, const std::string& pasta) {
+std::string NFCeAssinadaPeloCli(int nNF, const std::string& cNF, const std::string& pasta,
+                                int itens) {
   // The writer adds the state's UTC offset by its own rule; the emission
   // must be "now" whatever offset it writes.
-  std::string nfe = AssinarPeloCli(nNF, cNF, AgoraLocal(), pasta);
+  std::string nfe = AssinarPeloCli(nNF, cNF, AgoraLocal(), itens, pasta);
   const std::string dhEmi = Campo(nfe, "dhEmi");
   const int horas = std::stoi(dhEmi.substr(19, 3));
-  if (horas != -3) nfe = AssinarPeloCli(nNF, cNF, AgoraLocal((horas + 3) * 3600), pasta);
+  if (horas != -3) nfe = AssinarPeloCli(nNF, cNF, AgoraLocal((horas + 3) * 3600), itens, pasta);
   return nfe;
 }
 

@@ -104,8 +104,10 @@ std::string SemDeclaracao(std::string xml);
 // or with the offset.
 std::string AgoraLocal(int segundos = 0, bool comFuso = false);
 
-// An NFC-e of the fixture shop signed by balcao-cli with the fixture certificate.
-std::string NFCeAssinadaPeloCli(int nNF, const std::string& cNF, const std::string& pasta);
+// An NFC-e of the fixture shop with `itens` items, signed by balcao-cli with
+// the fixture certificate.
+std::string NFCeAssinadaPeloCli(int nNF, const std::string& cNF, const std::string& pasta,
+                                int itens = 1);
 // The document's access key recomputed from its fields (Id and cDV).
 std::string RecomporChave(std::string nfe);
 // `xml` with the enveloped signature of its `elemento` (which has an Id) made
