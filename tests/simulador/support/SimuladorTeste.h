@@ -17,8 +17,8 @@ namespace balcao::teste {
 
 inline const std::string kNsNFe = "http://www.portalfiscal.inf.br/nfe";
 inline const std::string kCnpjLoja = "06157250000116";  // the fixture certificate's CNPJ
-inline const std::string kCscLoja =
-    "CSC-DE-TESTE-123";  // CSC 000001 of the documents signed by the CLI
+// CSC 000001 of the documents signed by the CLI (the one the other test trees use).
+inline const std::string kCscLoja = "0123456789ABCDEF0123456789ABCDEF";
 
 struct CredencialCliente {
   std::string cert;   // PEM file
