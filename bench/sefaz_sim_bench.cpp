@@ -18,16 +18,16 @@
 namespace balcao {
 namespace {
 
-using testing::ClienteHttps;
-using testing::Identidades;
+using teste::ClienteHttps;
+using teste::Identidades;
 
 struct Ambiente {
-  testing::PastaTemporaria pasta;
-  testing::ProcessoSimulador servidor;
+  teste::PastaTemporaria pasta;
+  teste::ProcessoSimulador servidor;
   std::string nfe10Itens;
   Ambiente()
       : servidor({"--tempo-processamento", "0"}),
-        nfe10Itens(testing::NFCeAssinadaPeloCli(7, "20304050", pasta.Caminho(), 10)) {}
+        nfe10Itens(teste::NFCeAssinadaPeloCli(7, "20304050", pasta.Caminho(), 10)) {}
   static Ambiente& Unico() {
     static Ambiente a;
     return a;
@@ -42,14 +42,14 @@ void Contar(benchmark::State& state, const ClienteHttps& cliente) {
 void BM_StatusServico(benchmark::State& state) {
   Ambiente& a = Ambiente::Unico();
   ClienteHttps cliente(a.servidor.Porta(), a.servidor.ArquivoCA(), &Identidades::Todas().icp);
-  const std::string pedido = testing::Envelope(
-      "NFeStatusServico4", "<consStatServ xmlns=\"" + testing::kNsNFe +
+  const std::string pedido = teste::Envelope(
+      "NFeStatusServico4", "<consStatServ xmlns=\"" + teste::kNsNFe +
                                "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS"
                                "</xServ></consStatServ>");
-  cliente.Post(testing::Caminho("NFeStatusServico4"), pedido);  // the handshake, untimed
+  cliente.Post(teste::Caminho("NFeStatusServico4"), pedido);  // the handshake, untimed
   for (auto _ : state) {
-    const auto r = cliente.Post(testing::Caminho("NFeStatusServico4"), pedido);
-    if (testing::Campo(r.corpo, "cStat") != "107") state.SkipWithError(r.corpo.c_str());
+    const auto r = cliente.Post(teste::Caminho("NFeStatusServico4"), pedido);
+    if (teste::Campo(r.corpo, "cStat") != "107") state.SkipWithError(r.corpo.c_str());
   }
   Contar(state, cliente);
 }
@@ -64,13 +64,13 @@ std::vector<std::string> Lotes(const std::string& base, int inicio, int quantos)
       std::regex_replace(base, std::regex("<Signature .*</Signature>"), "");
   std::vector<std::string> lotes;
   for (int n = inicio; n < inicio + quantos; ++n) {
-    const std::string nfe = testing::RecomporChave(std::regex_replace(
+    const std::string nfe = teste::RecomporChave(std::regex_replace(
         semAssinatura, std::regex("<nNF>7</nNF>"), "<nNF>" + std::to_string(n) + "</nNF>"));
     sim::DocXml doc = sim::LerXml(nfe);
     sim::Assinar(doc.get(), chave, cert);
-    lotes.push_back(testing::Envelope(
-        "NFeAutorizacao4",
-        testing::EnviNFe({sim::Serializar(xmlDocGetRootElement(doc.get()))}, true)));
+    lotes.push_back(
+        teste::Envelope("NFeAutorizacao4",
+                        teste::EnviNFe({sim::Serializar(xmlDocGetRootElement(doc.get()))}, true)));
   }
   return lotes;
 }
@@ -86,13 +86,16 @@ void BM_AutorizacaoSincrona10Itens(benchmark::State& state) {
   cliente.Get("/sefaz-sim/cenario");  // the handshake, untimed
   std::size_t i = 0;
   for (auto _ : state) {
-    const auto r = cliente.Post(testing::Caminho("NFeAutorizacao4"), lotes[i++ % lotes.size()]);
-    const std::string prot = testing::ElementoInteiro(r.corpo, "protNFe");
-    if (testing::Campo(prot, "cStat") != "100") state.SkipWithError((r.corpo + r.erro).c_str());
+    const auto r = cliente.Post(teste::Caminho("NFeAutorizacao4"), lotes[i++ % lotes.size()]);
+    const std::string prot = teste::ElementoInteiro(r.corpo, "protNFe");
+    if (teste::Campo(prot, "cStat") != "100") state.SkipWithError((r.corpo + r.erro).c_str());
   }
   Contar(state, cliente);
 }
-BENCHMARK(BM_AutorizacaoSincrona10Itens)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutorizacaoSincrona10Itens)
+    ->Iterations(60)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_AssinaturaRSA2048)->Unit(benchmark::kMicrosecond);
 

@@ -10,7 +10,7 @@
 
 #include "simulador/support/SimuladorTeste.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 std::string ConsStatServ() {
@@ -152,4 +152,4 @@ TEST_F(FalhasTest, HashDoQRCodeConferidoQuandoOCscEConhecido) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste

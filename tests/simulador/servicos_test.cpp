@@ -9,7 +9,7 @@
 #include "cli/RunCli.h"
 #include "simulador/support/SimuladorTeste.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 class ServicosTest : public ::testing::Test {
@@ -301,4 +301,4 @@ TEST_F(ServicosTest, ReinicioMantemNotasCertificadoENumeracao) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste
