@@ -1,5 +1,6 @@
 #include "fiscal/model/Currency.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,23 +58,31 @@ Currency Currency::FromString(const std::string& texto, Arredondamento modo) {
     negativo = texto[i] == '-';
     ++i;
   }
-  i128 inteiro = 0;
-  i128 fracao = 0;  // the digits after the separator as a number
-  i128 escalaFracao = 1;
+  // The value in ten-thousandths, then what lies beyond the fourth decimal:
+  // its first digit and whether any later digit is not zero. That is all a
+  // rounding needs, so no digit count can overflow.
+  i128 bruto = 0;
+  int decimais = 0;
+  int quinto = 0;
+  bool resto = false;
   bool viuDigito = false, viuSeparador = false;
+  const i128 limite = i128{1} * std::numeric_limits<std::int64_t>::max() + 1;
   for (; i < fimTexto; ++i) {
     const char c = texto[i];
     if (c >= '0' && c <= '9') {
       viuDigito = true;
-      if (viuSeparador) {
-        if (escalaFracao > i128{1} * 1000000000000000000LL)
-          continue;  // digits this far out cannot change a tie any more
-        fracao = fracao * 10 + (c - '0');
-        escalaFracao *= 10;
+      const int d = c - '0';
+      if (!viuSeparador) {
+        bruto = bruto * 10 + d;
+        if (bruto > limite) throw std::overflow_error("Valor fora da faixa de Currency");
+      } else if (decimais < 4) {
+        bruto = bruto * 10 + d;
+        ++decimais;
+      } else if (decimais == 4) {
+        quinto = d;
+        ++decimais;
       } else {
-        inteiro = inteiro * 10 + (c - '0');
-        if (inteiro > i128{1} * std::numeric_limits<std::int64_t>::max())
-          throw std::overflow_error("Valor fora da faixa de Currency");
+        resto = resto || d != 0;
       }
     } else if ((c == '.' || c == ',') && !viuSeparador) {
       viuSeparador = true;
@@ -82,10 +91,20 @@ Currency Currency::FromString(const std::string& texto, Arredondamento modo) {
     }
   }
   if (!viuDigito) throw std::invalid_argument("Valor inválido: " + texto);
-  i128 num = inteiro * escalaFracao + fracao;
-  if (negativo) num = -num;
-  const i128 bruto = DividirArredondando(num * kEscala, escalaFracao, modo);
-  return FromRaw(Estreitar(bruto));
+  for (int k = std::min(decimais, 4); k < 4; ++k) bruto *= 10;
+  bool afastar = false;
+  switch (modo) {
+    case Arredondamento::Truncar:
+      break;
+    case Arredondamento::MeioLongeDoZero:
+      afastar = quinto >= 5;
+      break;
+    case Arredondamento::MeioParaPar:
+      afastar = quinto > 5 || (quinto == 5 && (resto || bruto % 2 != 0));
+      break;
+  }
+  if (afastar) ++bruto;
+  return FromRaw(Estreitar(negativo ? -bruto : bruto));
 }
 
 double Currency::ToDouble() const {
@@ -101,6 +120,10 @@ std::string Currency::ToString() const {
                 absoluto / static_cast<unsigned long long>(kEscala),
                 absoluto % static_cast<unsigned long long>(kEscala));
   return buffer;
+}
+
+Currency Currency::operator-() const {
+  return FromRaw(Estreitar(-i128{bruto_}));
 }
 
 Currency Currency::operator+(Currency o) const {

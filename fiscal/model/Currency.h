@@ -32,8 +32,10 @@ class Currency {
   // Throws std::overflow_error when the value does not fit (or is NaN).
   static Currency FromDouble(double valor);
   // From decimal text: optional sign, digits, "." or "," as decimal
-  // separator, no grouping. Digits beyond the fourth decimal are rounded by
-  // the given mode. Throws std::invalid_argument for anything else.
+  // separator, no grouping; any number of digits. Digits beyond the fourth
+  // decimal are rounded once by the given mode. Throws
+  // std::invalid_argument for anything else and std::overflow_error when
+  // the value does not fit.
   static Currency FromString(const std::string& texto,
                              Arredondamento modo = Arredondamento::MeioParaPar);
 
@@ -42,7 +44,9 @@ class Currency {
   // Plain text with "." and exactly four decimals, e.g. "-12.3400".
   std::string ToString() const;
 
-  Currency operator-() const { return FromRaw(-bruto_); }
+  // Throws std::overflow_error for the smallest value, which has no
+  // opposite.
+  Currency operator-() const;
   Currency operator+(Currency o) const;
   Currency operator-(Currency o) const;
   Currency& operator+=(Currency o) { return *this = *this + o; }

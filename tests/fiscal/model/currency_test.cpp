@@ -39,6 +39,35 @@ TEST(Currency, Text) {
   EXPECT_THROW(Currency::FromString("99999999999999999999"), std::overflow_error);
 }
 
+// Long decimal texts never wrap: every digit counts for the rounding and a
+// value past the range is refused, never read as a small one.
+TEST(Currency, LongTextIsRoundedOnceOrRefused) {
+  struct Caso {
+    const char* texto;
+    std::int64_t bruto;
+  } casos[] = {
+      {"3402823669.2093946346337460743176822", 34028236692094},
+      {"0.00005000000000000000000000000000001", 1},  // past the half, however far out
+      {"0.00005000000000000000000000000000000", 0},  // the half itself: to even
+      {"-0.000150000000000000000000000000000000000", -2},
+      {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
+      {"-922337203685477.5808", std::numeric_limits<std::int64_t>::min()},
+      {"000000000000000000000000000000000001.5", 15000},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Currency::FromString(c.texto).Raw(), c.bruto) << c.texto;
+  for (const char* grande :
+       {"3402823669209394.6346337460743176822", "922337203685477.5808", "-922337203685477.5809",
+        "922337203685477.58075", "170141183460469231731687303715884105728"})
+    EXPECT_THROW(Currency::FromString(grande), std::overflow_error) << grande;
+}
+
+TEST(Currency, NegationOfTheSmallestValueIsRefused) {
+  const Currency menor = Currency::FromRaw(std::numeric_limits<std::int64_t>::min());
+  EXPECT_THROW(-menor, std::overflow_error);
+  EXPECT_EQ(-Currency::FromRaw(std::numeric_limits<std::int64_t>::max()),
+            Currency::FromRaw(-std::numeric_limits<std::int64_t>::max()));
+}
+
 TEST(Currency, ExactArithmetic) {
   const Currency a = Currency::FromString("0.1"), b = Currency::FromString("0.2");
   EXPECT_EQ(a + b, Currency::FromString("0.3"));  // no floating noise
