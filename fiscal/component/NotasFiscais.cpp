@@ -130,7 +130,17 @@ bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
 }
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
-  const std::string texto = XmlEhUTF8(AXMLString) ? RemoverDeclaracaoXML(AXMLString) : AXMLString;
+  std::string texto = XmlEhUTF8(AXMLString) ? RemoverDeclaracaoXML(AXMLString) : AXMLString;
+  // A document written with namespace prefixes, CDATA or references in its
+  // tags is found in its canonical form; a plain one is kept as written, so
+  // its signature still covers the same bytes.
+  if (texto.find("</NFe>") == std::string::npos) {
+    try {
+      texto = TextoCanonicoXml(texto);
+    } catch (const EDFeException&) {
+      // not XML at all: no document in it
+    }
+  }
   MarcaAdiante nfe(texto, "</NFe>");
   MarcaAdiante proc(texto, "</nfeProc>");
   MarcaAdiante procAntigo(texto, "</procNFe>");

@@ -48,7 +48,7 @@ int TNFeR::Inteiro(const std::string& tag, const std::string& parada) {
 }
 
 Currency TNFeR::Valor(const std::string& tag, const std::string& parada) {
-  return Currency::FromDouble(Numero(tag, parada));
+  return Leitor.rValor(tag, parada);
 }
 
 double TNFeR::Numero(const std::string& tag, const std::string& parada) {
@@ -94,7 +94,6 @@ bool TNFeR::LerXml() {
 
 void TNFeR::LerIdentificacao() {
   Leitor.Grupo = Leitor.Arquivo;
-  FAspas = AspasDoTexto(Leitor.Arquivo);
 
   const std::string id = Leitor.rAtributo("Id=", "infNFe").AsString();
   if (OnlyNumber(id).empty()) throw EDFeException("Não encontrei o atributo: Id");
@@ -245,7 +244,12 @@ void TNFeR::LerDest() {
   dest.CNPJCPF = Leitor.rCampoCNPJCPF();
   if (Layout(3.00)) dest.idEstrangeiro = Texto("idEstrangeiro");
   dest.xNome = Texto("xNome");
-  if (Layout(3.00)) dest.indIEDest = CodigoLido(StrToindIEDest, Texto("indIEDest"));
+  if (Layout(3.00)) {
+    // Absent, it is read as the only value every document may carry.
+    const std::string indIEDest = Texto("indIEDest");
+    dest.indIEDest =
+        indIEDest.empty() ? TindIEDest::inNaoContribuinte : CodigoLido(StrToindIEDest, indIEDest);
+  }
   dest.IE = Texto("IE");
   dest.ISUF = Texto("ISUF");
   if (Layout(3.00)) dest.IM = Texto("IM");

@@ -1,9 +1,10 @@
 #pragma once
 // NF-e/NFC-e XML reader: fills a TNFe from the text of a bare NFe, an
-// nfeProc or any text that holds one. It is tolerant: each group is found
-// by text search, each known element is read by its tag name, and an
-// absent element leaves its field at 0, empty or the code table's
-// fallback. Groups that are absent leave their fields as they were.
+// nfeProc or any text that holds one. The text is parsed once (TLeitor);
+// each known element is read by its tag name, an absent element leaves its
+// field at 0, empty or the code table's fallback, and groups that are
+// absent leave their fields as they were. A malformed number, date or
+// document is an error that names what is wrong.
 
 #include <string>
 
@@ -29,7 +30,6 @@ class TNFeR {
   bool LerXml();
 
  private:
-  char FAspas = '"';  // the attribute quote character of the text
   double FVersao = 0;
 
   bool Layout(double versao) const { return FVersao >= versao; }

@@ -8,23 +8,15 @@
 namespace balcao {
 
 void TNFeR::LerItens() {
-  // The items, and everything read after them, come from the text reduced
-  // to the 8-bit code page.
-  const std::string texto = TextoEm8Bits(Leitor.Arquivo);
+  // The number in the file's nItem only locates the group; items are
+  // numbered by their position.
   NFe->Det.Clear();
-  int posicao = 0;
-  for (const std::string& item : CortarItens(texto)) {
-    const std::string aspas(1, FAspas);
-    // The number in the file only locates the group; items are numbered by
-    // their position.
-    Leitor.Arquivo = "Item " + item;
-    Leitor.rExtrai(1, "det nItem=" + aspas + NumeroDoItem(item, FAspas) + aspas, "det");
+  for (int i = 1; !Leitor.rExtrai(1, "det", "", i).empty(); ++i) {
     TDetCollectionItem& det = NFe->Det.Add();
-    det.Prod.nItem = ++posicao;
+    det.Prod.nItem = i;
     LerItem(det);
   }
-  Leitor.Arquivo = texto;
-  Leitor.Grupo = texto;
+  Leitor.Grupo = Leitor.Arquivo;
 }
 
 void TNFeR::LerItem(TDetCollectionItem& det) {

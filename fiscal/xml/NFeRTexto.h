@@ -7,23 +7,6 @@
 
 namespace balcao {
 
-// The quote character of the document's attributes: the double quote when
-// the text carries versao=" , the apostrophe otherwise.
-char AspasDoTexto(const std::string& xml);
-
-// The text reduced to what the 8-bit code page (Windows-1252) can hold,
-// back in UTF-8: a character the code page lacks becomes its closest
-// letter or "?".
-std::string TextoEm8Bits(const std::string& texto);
-
-// The items of a document, in document order: each "<det nItem=...>...</det>"
-// text cut from the part between the first "<det nItem=" and the first
-// "<total", with every CR LF removed.
-std::vector<std::string> CortarItens(const std::string& xml);
-
-// The item number written in the nItem attribute of an item text.
-std::string NumeroDoItem(const std::string& item, char aspas);
-
 // Whether the text holds a start tag of the group `nome` (with or without
 // attributes).
 bool ContemGrupo(const std::string& texto, const std::string& nome);

@@ -48,10 +48,13 @@ TEST(Leitor, ExtractionMatchesTagCaseAndWholeNames) {
   EXPECT_EQ(l.rExtrai(1, "retEvento"), l.Arquivo);
 }
 
-TEST(Leitor, ExtractsGroupClosedWithNamespacePrefix) {
+// Elements are found by their local name whatever prefix they carry; the
+// group comes back in its canonical form, without prefixes.
+TEST(Leitor, ExtractsGroupWrittenWithNamespacePrefix) {
   TLeitor l;
-  l.Arquivo = "<ns2:raiz><dado><v>1</v></ns2:dado></ns2:raiz>";
-  EXPECT_EQ(l.rExtrai(1, "dado"), "<dado><v>1</v></ns2:dado>");
+  l.Arquivo = "<ns2:raiz xmlns:ns2=\"urn:x\"><ns2:dado><v>1</v></ns2:dado></ns2:raiz>";
+  EXPECT_EQ(l.rExtrai(1, "dado"), "<dado><v>1</v></dado>");
+  EXPECT_EQ(l.rCampo(TC::tcInt, "v").AsInteger(), 1);
 }
 
 struct CasoCampo {
@@ -90,12 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string()},
         CasoCampo{"EspAsItStands", TC::tcEsp, "<campo> 0012&amp; </campo>",
                   std::string("0012&amp;")},
-        CasoCampo{"IntDropsSign", TC::tcInt, "<campo>-12</campo>", 12},
-        CasoCampo{"IntNotNumeric", TC::tcInt, "<campo>abc</campo>", 0},
         CasoCampo{"IntAbsent", TC::tcInt, "", 0},
         CasoCampo{"DecimalComma", TC::tcDe2, "<campo>10,50</campo>", 10.5},
         CasoCampo{"DecimalPoint", TC::tcDe4, "<campo>10.5</campo>", 10.5},
-        CasoCampo{"DecimalInvalid", TC::tcDe2, "<campo>1.234,5</campo>", 0.0},
         CasoCampo{"DecimalAbsentIsIntegerZero", TC::tcDe2, "<x/>", 0},
         CasoCampo{"DateAbsentIsIntegerZero", TC::tcDat, "<campo></campo>", 0},
         CasoCampo{"Dat", TC::tcDat, "<campo>2018-10-30</campo>", kDia},
@@ -250,6 +250,137 @@ TEST(Leitor, ReadsAccentedTextOfRealAnswer) {
   ASSERT_NE(l.rExtrai(1, "retConsStatServ"), "");
   EXPECT_EQ(l.rCampo(TC::tcStr, "xMotivo").AsString(), "Serviço em Operação");
   EXPECT_EQ(l.rCampo(TC::tcInt, "tMed").AsInteger(), 1);
+}
+
+// Valid XML written in any of its equivalent forms reads the same values.
+struct CasoFormaXml {
+  const char* nome;
+  std::string texto;
+  const char* tag;
+  std::string esperado;
+};
+
+class FormaXmlTest : public testing::TestWithParam<CasoFormaXml> {};
+
+TEST_P(FormaXmlTest, ReadsTheValueAParserReads) {
+  const auto& c = GetParam();
+  TLeitor l;
+  l.Arquivo = c.texto;
+  ASSERT_NE(l.rExtrai(1, "emit"), "") << c.texto;
+  EXPECT_EQ(l.rCampo(TC::tcStr, c.tag).AsString(), c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formas, FormaXmlTest,
+    testing::Values(
+        CasoFormaXml{"CDATA", "<emit><xNome><![CDATA[A & B <C>]]></xNome></emit>", "xNome",
+                     "A & B <C>"},
+        CasoFormaXml{"Comentario", "<emit><xNome>LOJA<!-- nota -->CENTRO</xNome></emit>", "xNome",
+                     "LOJACENTRO"},
+        CasoFormaXml{"ReferenciaDecimal", "<emit><xNome>S&#195;O &#x50;AULO</xNome></emit>",
+                     "xNome", "SÃO PAULO"},
+        CasoFormaXml{"Apos", "<emit><xNome>D&apos;AVILA</xNome></emit>", "xNome", "D'AVILA"},
+        CasoFormaXml{"BrancoNaTag", "<emit><xNome >LOJA</xNome ></emit>", "xNome", "LOJA"},
+        CasoFormaXml{"Prefixo",
+                     "<?xml version=\"1.0\"?><n:NFe xmlns:n=\"http://www.portalfiscal.inf.br/nfe\">"
+                     "<n:emit><n:xNome>LOJA</n:xNome></n:emit></n:NFe>",
+                     "xNome", "LOJA"},
+        CasoFormaXml{"EntidadeDupla", "<emit><xNome>A &amp;lt; B</xNome></emit>", "xNome",
+                     "A &lt; B"}),
+    [](const testing::TestParamInfo<CasoFormaXml>& i) { return std::string(i.param.nome); });
+
+TEST(Leitor, AttributesWithBlanksAndEitherQuote) {
+  TLeitor l;
+  l.Arquivo = "<NFe><infNFe versao = '4.00'  Id\n=\"NFe123\"><x/></infNFe></NFe>";
+  ASSERT_NE(l.rExtrai(1, "infNFe"), "");
+  EXPECT_EQ(l.Grupo, "<infNFe versao=\"4.00\" Id=\"NFe123\"><x/></infNFe>");
+  EXPECT_EQ(l.rAtributo("versao=", "infNFe").AsString(), "4.00");
+  EXPECT_EQ(l.rAtributo("Id=", "infNFe").AsString(), "NFe123");
+}
+
+// A malformed number is an error that names its tag, never a number.
+struct CasoNumero {
+  const char* nome;
+  TTipoCampo tipo;
+  std::string conteudo;
+};
+
+class NumeroMalFormadoTest : public testing::TestWithParam<CasoNumero> {};
+
+TEST_P(NumeroMalFormadoTest, IsAnErrorNamingTheTag) {
+  const auto& c = GetParam();
+  TLeitor l = LeitorDe("<grupo><vNF>" + c.conteudo + "</vNF></grupo>");
+  try {
+    l.rCampo(c.tipo, "vNF");
+    ADD_FAILURE() << "no error for " << c.conteudo;
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "Tag <vNF> com número inválido: " + c.conteudo);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numeros, NumeroMalFormadoTest,
+    testing::Values(CasoNumero{"Letras", TC::tcDe2, "abc"},
+                    CasoNumero{"LetraNoMeio", TC::tcDe2, "12x3"},
+                    CasoNumero{"Expoente", TC::tcDe2, "1e400"},
+                    CasoNumero{"DoisSeparadores", TC::tcDe2, "1.234,5"},
+                    CasoNumero{"InteiroComLetra", TC::tcInt, "12x3"},
+                    CasoNumero{"InteiroNegativo", TC::tcInt, "-12"},
+                    CasoNumero{"InteiroLetras", TC::tcInt, "abc"},
+                    CasoNumero{"VinteDigitos", TC::tcInt, "12345678901234567890"}),
+    [](const testing::TestParamInfo<CasoNumero>& i) { return std::string(i.param.nome); });
+
+TEST(Leitor, MoneyIsReadExactlyAndRangeChecked) {
+  TLeitor l = LeitorDe("<t><a>5.21499</a><b>0,00015</b><c>-3</c><d>99999999999999999999</d></t>");
+  EXPECT_EQ(l.rValor("a"), Currency::FromRaw(52150));
+  EXPECT_EQ(l.rValor("b"), Currency::FromRaw(2));
+  EXPECT_EQ(l.rValor("c"), Currency(-3));
+  EXPECT_EQ(l.rValor("ausente"), Currency());
+  try {
+    l.rValor("d");
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Tag <d> com valor fora da faixa: 99999999999999999999");
+  }
+}
+
+TEST(Leitor, MalformedOrUnsafeXmlIsRefused) {
+  struct {
+    std::string texto;
+    const char* mensagem;
+  } casos[] = {
+      {"<emit><xNome>A</emit>", "XML mal formado: "},
+      {"<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><emit><xNome>&e;</xNome></emit>",
+       "XML mal formado: declarações de tipo de documento (DTD) não são aceitas"},
+      {"<emit><xNome>&nbsp;</xNome></emit>", "XML mal formado: "},
+  };
+  for (const auto& c : casos) {
+    TLeitor l;
+    l.Arquivo = c.texto;
+    try {
+      l.rExtrai(1, "emit");
+      ADD_FAILURE() << c.texto;
+    } catch (const EDFeException& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.mensagem, 0), 0u) << e.what();
+    }
+  }
+}
+
+// Reading the items 1, 2, 3, ... of a group in turn walks the text once.
+TEST(Leitor, SuccessiveItemsContinueWhereTheLastEnded) {
+  std::string texto = "<lote>";
+  for (int i = 0; i < 3000; ++i) texto += "<autXML><CPF>" + std::to_string(i) + "</CPF></autXML>";
+  texto += "</lote>";
+  TLeitor l;
+  l.Arquivo = texto;
+  int n = 0;
+  for (int i = 1; !l.rExtrai(1, "autXML", "", i).empty(); ++i) {
+    EXPECT_EQ(l.rCampo(TC::tcStr, "CPF").AsString(), std::to_string(i - 1));
+    ++n;
+  }
+  EXPECT_EQ(n, 3000);
+  // Going back still finds the right item.
+  EXPECT_EQ(l.rExtrai(1, "autXML", "", 2), "<autXML><CPF>1</CPF></autXML>");
 }
 
 }  // namespace

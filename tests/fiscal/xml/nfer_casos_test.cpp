@@ -305,13 +305,15 @@ TEST(NFeRSupl, QrCodeEmCDATAOuEscapado) {
             url);
 }
 
-TEST(NFeRTexto, CaracteresForaDoCodigoDe8BitsSaoTrocadosNosItensEDepois) {
+// The text is UTF-8 and carries every character: none is traded for "?"
+// (the 8-bit code page is no longer imposed on the items and what follows).
+TEST(NFeRTexto, CaracteresForaDoCodigoDe8BitsSaoMantidos) {
   const TNFe nfe = Ler(Documento("<emit><xNome>Açaí → Loja</xNome></emit>" +
                                  Item(1, "<xProd>Açaí → polpa</xProd>") +
                                  "<total/><infAdic><infCpl>Obrigado → volte</infCpl></infAdic>"));
   EXPECT_EQ(nfe.Emit.xNome, "Açaí → Loja");
-  EXPECT_EQ(nfe.Det[0].Prod.xProd, "Açaí ? polpa");
-  EXPECT_EQ(nfe.InfAdic.infCpl, "Obrigado ? volte");
+  EXPECT_EQ(nfe.Det[0].Prod.xProd, "Açaí → polpa");
+  EXPECT_EQ(nfe.InfAdic.infCpl, "Obrigado → volte");
 }
 
 struct CasoErro {
