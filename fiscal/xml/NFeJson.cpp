@@ -3,6 +3,7 @@
 // reader visitor copies them back and refuses what it does not know.
 #include "fiscal/xml/NFeJson.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,6 +12,7 @@
 
 #include "fiscal/model/Conversao.h"
 #include "fiscal/model/DateTime.h"
+#include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
 
@@ -118,6 +120,86 @@ void Podar(json& j, const json& padrao) {
   }
 }
 
+// A number with a fraction or an exponent, kept by the text reader as it
+// was written (a binary value of this subtype).
+constexpr std::uint64_t kSubtipoNumero = 0x4E;
+
+bool EhNumeroEscrito(const json& v) {
+  return v.is_binary() && v.get_binary().has_subtype() &&
+         v.get_binary().subtype() == kSubtipoNumero;
+}
+
+std::string NumeroEscrito(const json& v) {
+  const auto& b = v.get_binary();
+  return std::string(b.begin(), b.end());
+}
+
+// The shortest text that reads back as the double.
+std::string TextoDeDouble(double d) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+// A JSON number ("-12.5e-3") as plain decimal text ("-0.0125"); false when
+// it is not a number. An exponent that puts digits further than 60 places
+// from the point gives a text of the right kind (too large, or with a
+// fraction past the fourth decimal) without writing them all.
+bool DecimalSemExpoente(const std::string& t, std::string& saida) {
+  std::size_t i = 0;
+  std::string sinal;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+    if (t[i] == '-') sinal = "-";
+    ++i;
+  }
+  std::string digitos;
+  long ponto = -1;
+  for (; i < t.size() && (CharIsNum(t[i]) || t[i] == '.'); ++i) {
+    if (t[i] == '.') {
+      if (ponto >= 0) return false;
+      ponto = static_cast<long>(digitos.size());
+    } else {
+      digitos += t[i];
+    }
+  }
+  if (digitos.empty()) return false;
+  if (ponto < 0) ponto = static_cast<long>(digitos.size());
+  long expoente = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    bool negativo = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) negativo = t[i++] == '-';
+    if (i >= t.size()) return false;
+    for (; i < t.size() && CharIsNum(t[i]); ++i)
+      if (expoente < 100000) expoente = expoente * 10 + (t[i] - '0');
+    if (negativo) expoente = -expoente;
+  }
+  if (i != t.size()) return false;
+  if (digitos.find_first_not_of('0') == std::string::npos) {
+    saida = "0";
+    return true;
+  }
+  long novoPonto = ponto + expoente;
+  if (novoPonto > 60) {
+    saida = sinal + std::string(61, '9');
+    return true;
+  }
+  if (novoPonto < -60) {
+    saida = sinal + "0.00001";
+    return true;
+  }
+  if (novoPonto <= 0) {
+    saida = sinal + "0." + std::string(static_cast<std::size_t>(-novoPonto), '0') + digitos;
+  } else if (novoPonto >= static_cast<long>(digitos.size())) {
+    saida =
+        sinal + digitos + std::string(static_cast<std::size_t>(novoPonto) - digitos.size(), '0');
+  } else {
+    saida = sinal + digitos.substr(0, static_cast<std::size_t>(novoPonto)) + "." +
+            digitos.substr(static_cast<std::size_t>(novoPonto));
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Writer visitor
 
@@ -168,27 +250,37 @@ class Leitor {
       if (!p->is_string()) Erro(nome, "deveria ser um texto");
       v = p->get<std::string>();
     } else if constexpr (std::is_same_v<T, Currency>) {
-      try {
-        // Unsigned first: above the signed range it would wrap to a negative.
-        if (p->is_number_unsigned())
-          v = Currency::FromString(std::to_string(p->get<std::uint64_t>()));
-        else if (p->is_number_integer())
-          v = Currency::FromString(std::to_string(p->get<std::int64_t>()));
-        else if (p->is_number())
-          v = Currency::FromDouble(p->get<double>());
-        else if (p->is_string())
-          v = Currency::FromString(p->get<std::string>());
-        else
-          Erro(nome, "deveria ser um número");
-      } catch (const ENFeJson&) {
-        throw;
-      } catch (const std::exception&) {
-        Erro(nome, "valor numérico inválido");
-      }
+      std::string texto;
+      if (p->is_number_unsigned())
+        texto = std::to_string(p->get<std::uint64_t>());
+      else if (p->is_number_integer())
+        texto = std::to_string(p->get<std::int64_t>());
+      else if (EhNumeroEscrito(*p))
+        texto = NumeroEscrito(*p);
+      else if (p->is_number_float())
+        texto = TextoDeDouble(p->get<double>());
+      else if (p->is_string())
+        texto = p->get<std::string>();
+      else
+        Erro(nome, "deveria ser um número");
+      v = Dinheiro(nome, texto);
     } else if constexpr (std::is_floating_point_v<T>) {
-      if (!p->is_number()) Erro(nome, "deveria ser um número");
-      v = p->get<double>();
+      double d = 0;
+      if (EhNumeroEscrito(*p)) {
+        const std::string t = NumeroEscrito(*p);
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(d))
+          Erro(nome, "número fora do intervalo");
+      } else if (p->is_number()) {
+        d = p->get<double>();
+      } else {
+        Erro(nome, "deveria ser um número");
+      }
+      if (!std::isfinite(d)) Erro(nome, "número fora do intervalo");
+      v = d;
     } else if constexpr (std::is_integral_v<T>) {
+      if (EhNumeroEscrito(*p) && NumeroEscrito(*p).find_first_of(".eE") == std::string::npos)
+        Erro(nome, "número fora do intervalo");
       if (!p->is_number_integer()) Erro(nome, "deveria ser um número inteiro");
       if (p->is_number_unsigned() &&
           p->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
@@ -257,6 +349,27 @@ class Leitor {
   }
   [[noreturn]] void Erro(const std::string& nome, const std::string& msg) const {
     throw ENFeJson("JSON da NF-e: " + Caminho(nome) + ": " + msg);
+  }
+  // Money from the decimal text as written: exact up to four decimals, so
+  // the writer's rounding to the field's decimals is the only one.
+  Currency Dinheiro(const char* nome, const std::string& texto) const {
+    std::string plano = Trim(texto);
+    for (char& c : plano)
+      if (c == ',') c = '.';
+    if (!DecimalSemExpoente(plano, plano)) Erro(nome, "valor numérico inválido");
+    Currency valor;
+    try {
+      valor = Currency::FromString(plano, Arredondamento::Truncar);
+    } catch (const std::overflow_error&) {
+      Erro(nome, "valor numérico inválido: fora do intervalo");
+    } catch (const std::exception&) {
+      Erro(nome, "valor numérico inválido");
+    }
+    if (const std::size_t ponto = plano.find('.');
+        ponto != std::string::npos && plano.size() > ponto + 5 &&
+        plano.find_first_not_of('0', ponto + 5) != std::string::npos)
+      Erro(nome, "valor numérico inválido: mais de quatro casas decimais");
+    return valor;
   }
 };
 
@@ -1137,14 +1250,111 @@ void JsonParaNFe(const json& j, TNFe& nfe) {
   leitor.Conferir();
 }
 
-void JsonTextoParaNFe(const std::string& texto, TNFe& nfe) {
-  json j;
-  try {
-    j = json::parse(texto);
-  } catch (const json::parse_error& e) {
-    throw ENFeJson(std::string("JSON da NF-e mal formado: ") + e.what());
+namespace {
+
+// Builds the JSON of a text, refusing a key repeated in one object and
+// keeping the text of every number with a fraction or an exponent (as a
+// binary value of subtype kSubtipoNumero), so that money is read from the
+// decimal text as written and not from its nearest double.
+class ConstrutorJson {
+ public:
+  using string_t = json::string_t;
+  json raiz;
+  std::string erro;
+
+  bool null() { return Valor(json(nullptr)); }
+  bool boolean(bool v) { return Valor(json(v)); }
+  bool number_integer(json::number_integer_t v) { return Valor(json(v)); }
+  bool number_unsigned(json::number_unsigned_t v) { return Valor(json(v)); }
+  bool number_float(json::number_float_t, const string_t& texto) {
+    return Valor(
+        json::binary(json::binary_t::container_type(texto.begin(), texto.end()), kSubtipoNumero));
   }
-  JsonParaNFe(j, nfe);
+  bool string(string_t& v) { return Valor(json(std::move(v))); }
+  bool binary(json::binary_t& v) { return Valor(json::binary(std::move(v))); }
+  bool start_object(std::size_t) { return Abrir(json::object()); }
+  bool start_array(std::size_t) { return Abrir(json::array()); }
+  bool key(string_t& k) {
+    if (!chaves_.back().insert(k).second) {
+      nomes_.push_back(k);
+      erro = "JSON da NF-e: " + Caminho() + ": propriedade repetida";
+      return false;
+    }
+    chave_ = k;
+    return true;
+  }
+  bool end_object() {
+    pilha_.pop_back();
+    chaves_.pop_back();
+    nomes_.pop_back();
+    return true;
+  }
+  bool end_array() { return end_object(); }
+  bool parse_error(std::size_t posicao, const std::string&, const nlohmann::detail::exception& e) {
+    // 406: a number beyond the double range, such as 1e400.
+    if (e.id == 406) {
+      std::string caminho = Caminho();
+      if (!pilha_.empty() && pilha_.back()->is_object())
+        caminho += (caminho.empty() ? "" : ".") + chave_;
+      erro = "JSON da NF-e: " + caminho + ": número fora do intervalo";
+    } else {
+      erro =
+          "JSON da NF-e mal formado: erro de sintaxe perto do caractere " + std::to_string(posicao);
+    }
+    return false;
+  }
+
+ private:
+  std::vector<json*> pilha_;
+  std::vector<std::set<std::string>> chaves_;
+  std::vector<std::string> nomes_;
+  std::string chave_;
+  json* ultimo_ = nullptr;
+
+  bool Abrir(json v) {
+    std::string nome;
+    if (!pilha_.empty())
+      nome = pilha_.back()->is_array() ? "[" + std::to_string(pilha_.back()->size()) + "]" : chave_;
+    Valor(std::move(v));
+    pilha_.push_back(ultimo_);
+    chaves_.emplace_back();
+    nomes_.push_back(std::move(nome));
+    return true;
+  }
+  bool Valor(json v) {
+    if (pilha_.empty()) {
+      raiz = std::move(v);
+      ultimo_ = &raiz;
+    } else if (pilha_.back()->is_array()) {
+      pilha_.back()->push_back(std::move(v));
+      ultimo_ = &pilha_.back()->back();
+    } else {
+      ultimo_ = &((*pilha_.back())[chave_] = std::move(v));
+    }
+    return true;
+  }
+  std::string Caminho() const {
+    std::string c;
+    for (const std::string& n : nomes_) {
+      if (n.empty()) continue;
+      if (!c.empty() && n.front() != '[') c += '.';
+      c += n;
+    }
+    return c;
+  }
+};
+
+}  // namespace
+
+void JsonTextoParaNFe(const std::string& texto, TNFe& nfe) {
+  if (texto.size() > kTamanhoMaximoJson)
+    throw ENFeJson("JSON da NF-e maior que o tamanho máximo aceito");
+  ConstrutorJson construtor;
+  if (!json::sax_parse(texto, &construtor, json::input_format_t::json, true)) {
+    throw ENFeJson(construtor.erro.empty() ? std::string("JSON da NF-e mal formado")
+                                           : construtor.erro);
+  }
+  JsonParaNFe(construtor.raiz, nfe);
 }
 
 }  // namespace balcao

@@ -22,13 +22,19 @@ class ENFeJson : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Largest JSON text accepted (bytes).
+constexpr std::size_t kTamanhoMaximoJson = 16u * 1024u * 1024u;
+
 nlohmann::ordered_json NFeParaJson(const TNFe& nfe);
 std::string NFeParaJsonTexto(const TNFe& nfe, int indentacao = 2);
 
-// Fills `nfe` from the JSON. Properties left out keep the values `nfe` has
-// (a fresh document gives the defaults); a collection present in the JSON
-// replaces the one in `nfe`. Throws ENFeJson.
+// Fills `nfe` from the JSON. Money is read from its decimal text: more than
+// four decimals, or a value past the money range, is refused. Properties left out keep the values
+// `nfe` has (a fresh document gives the defaults); a collection present in the JSON replaces the
+// one in `nfe`. Throws ENFeJson.
 void JsonParaNFe(const nlohmann::ordered_json& json, TNFe& nfe);
+// The text form also refuses a key repeated in one object and a text larger
+// than kTamanhoMaximoJson.
 void JsonTextoParaNFe(const std::string& texto, TNFe& nfe);
 
 }  // namespace balcao

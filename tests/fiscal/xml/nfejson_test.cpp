@@ -95,6 +95,20 @@ TEST_F(NFeJson, DataSemHoraEValoresEmTexto) {
   EXPECT_EQ(nfe.Emit.EnderEmit.xPais, "BRASIL");
 }
 
+// Money is taken from the decimal text as written, whatever its form.
+TEST_F(NFeJson, DinheiroDoTextoExato) {
+  TNFe nfe;
+  JsonTextoParaNFe(R"({"Det": [{"Prod": {"vProd": 5.2149, "qCom": 1.5e2, "vDesc": 0.10000,
+                     "vFrete": 2.5E-3, "vSeg": 922337203685.4775}}]})",
+                   nfe);
+  const TProd& p = nfe.Det[0].Prod;
+  EXPECT_EQ(p.vProd, Currency::FromRaw(52149));
+  EXPECT_EQ(p.qCom, Currency(150));
+  EXPECT_EQ(p.vDesc, Currency::FromRaw(1000));
+  EXPECT_EQ(p.vFrete, Currency::FromRaw(25));
+  EXPECT_EQ(p.vSeg, Currency::FromRaw(9223372036854775));
+}
+
 TEST_F(NFeJson, ErrosNomeiamAPropriedade) {
   struct {
     const char* texto;
@@ -120,6 +134,23 @@ TEST_F(NFeJson, ErrosNomeiamAPropriedade) {
       {R"({"Ide": {"nNF": 4294967295}})", "Ide.nNF: número fora do intervalo"},
       {R"({"Det": [{"Prod": {"vProd": 18446744073709551615}}]})",
        "Det[0].Prod.vProd: valor numérico inválido"},
+      // A long decimal text is range-checked, never wrapped to a small
+      // amount; more decimals than money holds would be rounded twice.
+      {R"({"Total": {"ICMSTot": {"vNF": 3402823669209394.6346337460743176822}}})",
+       "JSON da NF-e: Total.ICMSTot.vNF: valor numérico inválido: fora do intervalo"},
+      {R"({"Total": {"ICMSTot": {"vNF": 1e300}}})",
+       "JSON da NF-e: Total.ICMSTot.vNF: valor numérico inválido: fora do intervalo"},
+      {R"({"Det": [{"Prod": {"vProd": 5.21499}}]})",
+       "JSON da NF-e: Det[0].Prod.vProd: valor numérico inválido: mais de quatro casas decimais"},
+      {R"({"Det": [{"Prod": {"vProd": "5.21499"}}]})",
+       "JSON da NF-e: Det[0].Prod.vProd: valor numérico inválido: mais de quatro casas decimais"},
+      {R"({"Det": [{"Prod": {"vUnCom": 1e400}}]})",
+       "JSON da NF-e: Det[0].Prod.vUnCom: número fora do intervalo"},
+      {R"({"Ide": {"nNF": 123456789012345678901234}})", "Ide.nNF: número fora do intervalo"},
+      // A repeated key is an error, not "the last one wins".
+      {R"({"Ide": {"nNF": 1, "nNF": 2}})", "JSON da NF-e: Ide.nNF: propriedade repetida"},
+      {R"({"Det": [{"Prod": {}}, {"Prod": {"cProd": "1", "cProd": "2"}}]})",
+       "JSON da NF-e: Det[1].Prod.cProd: propriedade repetida"},
   };
   for (const auto& c : casos) {
     TNFe nfe;
