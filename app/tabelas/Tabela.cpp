@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#include "fiscal/model/Currency.h"
 
 namespace balcao::app {
 
@@ -45,39 +48,42 @@ QString TipoParaCodigo(TTipoCampoTabela t) {
   return "string";
 }
 
-// Exact decimal text -> ten-thousandths, half to even beyond the 4th place.
+// Money text -> ten-thousandths: the exact decimal text, rounded once
+// (half to even) beyond the fourth place; false for anything else, a value
+// past the money range included (1e300 is never read as some other amount).
+bool LerMoedaDouble(double d, qlonglong& out);
+
 bool LerMoedaTexto(const QString& texto, qlonglong& out) {
-  QString s = texto.trimmed();
-  if (s.isEmpty()) return false;
-  if (s.contains('e', Qt::CaseInsensitive)) {
+  if (texto.contains('e', Qt::CaseInsensitive)) {
     bool ok = false;
-    double d = s.toDouble(&ok);
-    if (!ok) return false;
-    out = static_cast<qlonglong>(std::nearbyint(d * 10000.0));
+    const double d = texto.trimmed().toDouble(&ok);
+    return ok && LerMoedaDouble(d, out);
+  }
+  try {
+    out = Currency::FromString(texto.trimmed().toStdString()).Raw();
     return true;
+  } catch (const std::exception&) {
+    return false;
   }
-  bool negativo = false;
-  if (s.startsWith('-') || s.startsWith('+')) {
-    negativo = s.startsWith('-');
-    s.remove(0, 1);
+}
+
+// A floating amount -> ten-thousandths, false when it is out of range.
+bool LerMoedaDouble(double d, qlonglong& out) {
+  try {
+    out = Currency::FromDouble(d).Raw();
+    return true;
+  } catch (const std::exception&) {
+    return false;
   }
-  const int ponto = s.indexOf('.');
-  QString inteira = ponto < 0 ? s : s.left(ponto);
-  QString fracao = ponto < 0 ? QString() : s.mid(ponto + 1);
-  if (inteira.isEmpty() && fracao.isEmpty()) return false;
-  for (QChar c : inteira + fracao)
-    if (!c.isDigit()) return false;
-  qlonglong v = 0;
-  for (QChar c : inteira) v = v * 10 + c.digitValue();
-  QString quatro = fracao.left(4).leftJustified(4, '0');
-  for (QChar c : quatro) v = v * 10 + c.digitValue();
-  const QString resto = fracao.mid(4);
-  if (!resto.isEmpty()) {
-    const int primeiro = resto[0].digitValue();
-    const bool alemDaMetade = resto.mid(1).contains(QRegularExpression("[1-9]"));
-    if (primeiro > 5 || (primeiro == 5 && (alemDaMetade || (v % 2) != 0))) ++v;
-  }
-  out = negativo ? -v : v;
+}
+
+// A floating value -> integer, false when it is not finite or out of range.
+bool LerInteiroDouble(double d, int& out) {
+  const double r = std::nearbyint(d);
+  if (!std::isfinite(r) || r < std::numeric_limits<int>::min() ||
+      r > std::numeric_limits<int>::max())
+    return false;
+  out = static_cast<int>(r);
   return true;
 }
 
@@ -207,8 +213,10 @@ QVariant TTabela::Converter(const TDefCampo& campo, const QVariant& valor) {
         const int i = valor.toString().trimmed().toInt(&ok);
         return ok ? QVariant(i) : invalido();
       }
-      if (tipo == QMetaType::Double || tipo == QMetaType::Float)
-        return static_cast<int>(std::nearbyint(valor.toDouble()));
+      if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
+        int i = 0;
+        return LerInteiroDouble(valor.toDouble(), i) ? QVariant(i) : invalido();
+      }
       bool ok = false;
       const int i = valor.toInt(&ok);
       return ok ? QVariant(i) : invalido();
@@ -223,8 +231,9 @@ QVariant TTabela::Converter(const TDefCampo& campo, const QVariant& valor) {
       }
       bool ok = false;
       const double d = valor.toDouble(&ok);
-      if (!ok) return invalido();
-      return static_cast<qlonglong>(std::nearbyint(d * 10000.0));
+      qlonglong v = 0;
+      if (!ok || !LerMoedaDouble(d, v)) return invalido();
+      return v;
     }
     case TTipoCampoTabela::ftFloat: {
       bool ok = false;
@@ -346,8 +355,13 @@ int TTabela::AsInteger(const QString& campo) const {
   const QVariant v = Valor(campo);
   const TDefCampo& c = FCampos[IndiceCampo(campo)];
   if (!v.isValid()) return 0;
-  if (c.Tipo == TTipoCampoTabela::ftCurrency)
-    return static_cast<int>(std::nearbyint(v.toLongLong() / 10000.0));
+  if (c.Tipo == TTipoCampoTabela::ftCurrency) {
+    int i = 0;
+    if (!LerInteiroDouble(v.toLongLong() / 10000.0, i))
+      Falhar(Texto("Valor '%1' inválido para o campo '%2'")
+                 .arg(MoedaParaTexto(v.toLongLong()), c.Nome));
+    return i;
+  }
   return Converter(TDefCampo{c.Nome, TTipoCampoTabela::ftInteger, 0}, v).toInt();
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <limits>
 
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
@@ -210,6 +211,40 @@ TEST_F(TabelaTest, ValoresMonetariosExatosEArredondadosParaPar) {
     EXPECT_EQ(TTabela::Converter(campo, c.entrada).toLongLong(), c.esperado)
         << c.entrada.toString().toStdString();
   EXPECT_THROW(TTabela::Converter(campo, QString("12,5x")), ETabela);
+}
+
+// A value past the range of its field is refused with the table's error,
+// never stored as some other number, and the file as it was stays loaded.
+TEST_F(TabelaTest, ValoresForaDaFaixaSaoRecusados) {
+  const TDefCampo moeda{"v", TTipoCampoTabela::ftCurrency, 0};
+  const TDefCampo inteiro{"n", TTipoCampoTabela::ftInteger, 0};
+  const QVariant moedasRuins[] = {QString("1e300"),
+                                  QString("99999999999999999999"),
+                                  QString("922337203685477.5808"),
+                                  1e300,
+                                  -1e19,
+                                  std::numeric_limits<double>::quiet_NaN()};
+  for (const QVariant& v : moedasRuins)
+    EXPECT_THROW(TTabela::Converter(moeda, v), ETabela) << v.toString().toStdString();
+  const QVariant inteirosRuins[] = {1e300, 3e9, -3e9, std::numeric_limits<double>::infinity()};
+  for (const QVariant& v : inteirosRuins)
+    EXPECT_THROW(TTabela::Converter(inteiro, v), ETabela) << v.toString().toStdString();
+  EXPECT_EQ(TTabela::Converter(inteiro, 2147483647.0).toInt(), 2147483647);
+
+  TTabela t;
+  t.DefinirCampos({{"total", TTipoCampoTabela::ftCurrency, 0}});
+  t.Append();
+  t.SetValor("total", QString("12.5"));
+  t.Post();
+  const QByteArray pacote =
+      "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"total\" "
+      "fieldtype=\"r8\" SUBTYPE=\"Money\"/></FIELDS></METADATA><ROWDATA>"
+      "<ROW total=\"1e300\"/></ROWDATA></DATAPACKET>";
+  const QString arquivo = Escrever("grande.xml", pacote);
+  EXPECT_THROW(t.Carregar(arquivo), ETabela);
+  ASSERT_EQ(t.Count(), 1);
+  EXPECT_EQ(t.AsMoeda("total"), 125000);
+  EXPECT_EQ(Ler(arquivo), pacote);
 }
 
 TEST_F(TabelaTest, CampoInexistenteGeraErroComONome) {
