@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include <fstream>
+
 namespace balcao::cli {
 
 std::string Args::Get(const std::string& name, const std::string& def) const {
@@ -48,6 +50,21 @@ bool Register(const std::string& name, const std::string& summary, Handler run) 
 
 const std::map<std::string, Command>& Registry() {
   return MutableRegistry();
+}
+
+std::string LerArquivoDocumento(const std::string& caminho, std::size_t maximo) {
+  std::ifstream entrada(caminho, std::ios::binary);
+  if (!entrada) throw std::runtime_error("Não foi possível ler o arquivo " + caminho);
+  std::string bytes;
+  char bloco[65536];
+  while (entrada.read(bloco, sizeof bloco) || entrada.gcount() > 0) {
+    bytes.append(bloco, static_cast<std::size_t>(entrada.gcount()));
+    if (bytes.size() > maximo)
+      throw std::runtime_error("O arquivo " + caminho + " passa do tamanho máximo aceito (" +
+                               std::to_string(maximo / (1024 * 1024)) + " MB)");
+  }
+  if (entrada.bad()) throw std::runtime_error("Não foi possível ler o arquivo " + caminho);
+  return bytes;
 }
 
 }  // namespace balcao::cli

@@ -1,6 +1,7 @@
 // Command registry and argument parsing shared by every balcao-cli command.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -59,6 +60,11 @@ int ExecutarCorpo(int codigoFalha, F corpo) {
     return codigoFalha;
   }
 }
+// The bytes of a document file given on the command line. Throws
+// std::runtime_error "Não foi possível ler o arquivo ..." when it cannot be
+// read, and "O arquivo ... passa do tamanho máximo aceito (N MB)" past
+// `maximo` bytes (a device such as /dev/zero is never read to the end).
+std::string LerArquivoDocumento(const std::string& caminho, std::size_t maximo);
 
 // Called from a static object in each cmd_*.cpp.
 bool Register(const std::string& name, const std::string& summary, Handler run);

@@ -58,10 +58,7 @@ void Configurar(TComponenteNFe& c, const std::string& pastaSchemas) {
 // The document of the file: the JSON form or a stored XML (NFe or nfeProc).
 NotaFiscal& Carregar(TComponenteNFe& c, const std::string& arquivo) {
   if (TerminaCom(arquivo, ".json")) {
-    std::ifstream entrada(arquivo, std::ios::binary);
-    if (!entrada) throw std::runtime_error("Não foi possível ler o arquivo " + arquivo);
-    const std::string texto((std::istreambuf_iterator<char>(entrada)),
-                            std::istreambuf_iterator<char>());
+    const std::string texto = LerArquivoDocumento(arquivo, kTamanhoMaximoJson);
     NotaFiscal& nota = c.NotasFiscais().Add();
     JsonTextoParaNFe(texto, nota.NFe());
     return nota;

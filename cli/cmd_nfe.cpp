@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/NfeComandos.h"
+#include "fiscal/component/AssinaturaGerada.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/NFeJson.h"
 #include "fiscal/xml/NFeW.h"
@@ -38,13 +39,13 @@ int Gerar(const std::vector<std::string>& argv) {
   if (args.positional.size() != 1) throw UsageError(kUso);
   const std::string entrada = args.positional[0];
 
-  std::ifstream arquivo(entrada, std::ios::binary);
-  if (!arquivo) {
-    std::cerr << "Não foi possível ler o arquivo " << entrada << "\n";
+  std::string texto;
+  try {
+    texto = LerArquivoDocumento(entrada, kTamanhoMaximoJson);
+  } catch (const std::runtime_error& e) {
+    std::cerr << e.what() << "\n";
     return 1;
   }
-  const std::string texto((std::istreambuf_iterator<char>(arquivo)),
-                          std::istreambuf_iterator<char>());
 
   TNFe nfe;
   try {
@@ -56,7 +57,9 @@ int Gerar(const std::vector<std::string>& argv) {
   ConfigurarFuso(args.Get("--fuso"));
 
   TNFeW escritor(nfe);
-  const bool semAlertas = escritor.GerarXml();
+  escritor.GerarXml();
+  DescartarAssinaturaAlheia(escritor);
+  const bool semAlertas = escritor.Gerador.ListaDeAlertas.empty();
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + escritor.Gerador.ArquivoFormatoXML + "\n";
 

@@ -1,5 +1,6 @@
 #include "fiscal/component/NotaFiscal.h"
 
+#include "fiscal/component/AssinaturaGerada.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/component/RegrasNegocio.h"
@@ -128,6 +129,7 @@ std::string NotaFiscal::GerarXML() {
   TimeZoneConf().Assign(conf.WebServices().TimeZoneConf);
 
   FNFeW->GerarXml();
+  DescartarAssinaturaAlheia(*FNFeW);
   SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
 
   if (!NomeArq.empty() && FNFe->infNFe.ID != idAnterior) {
@@ -138,6 +140,10 @@ std::string NotaFiscal::GerarXML() {
 }
 
 void NotaFiscal::Assinar() {
+  // Signing again would change the digest the protocol's digVal vouches for.
+  if (!Trim(FNFe->procNFe.nProt).empty())
+    throw EDFeException("O documento já está autorizado (protocolo " + Trim(FNFe->procNFe.nProt) +
+                        "): uma NF-e autorizada não é assinada de novo");
   TComponenteNFe& componente = Componente();
   TDFeSSL& ssl = componente.SSL();
   if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);

@@ -29,13 +29,17 @@ std::string ValorQRCode(Currency valor) {
   return texto.substr(0, texto.size() - 2);
 }
 
-std::string Sha1Hexa(const std::string& bytes) {
+std::string Sha1(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int tamanho = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &tamanho, EVP_sha1(), nullptr) != 1) {
     throw std::runtime_error("Falha ao calcular o SHA-1");
   }
-  return AsciiToHex(std::string(reinterpret_cast<const char*>(digest), tamanho));
+  return std::string(reinterpret_cast<const char*>(digest), tamanho);
+}
+
+std::string Sha1Hexa(const std::string& bytes) {
+  return AsciiToHex(Sha1(bytes));
 }
 
 std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados) {

@@ -35,7 +35,9 @@ std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados);
 
 // An amount as the QR code writes it: two decimals and a point ("12.50").
 std::string ValorQRCode(Currency valor);
-// SHA-1 of the bytes as 40 upper-case hexadecimal digits.
+// SHA-1 of the bytes: the 20 bytes of the digest, and as 40 upper-case
+// hexadecimal digits.
+std::string Sha1(const std::string& bytes);
 std::string Sha1Hexa(const std::string& bytes);
 
 }  // namespace balcao

@@ -124,8 +124,13 @@ std::string ExecutarAjusteTagNro(bool corrigir, const std::string& numero) {
 
 std::string FiltrarTextoXML(bool retirarEspacos, const std::string& texto, bool retirarAcentos,
                             const std::string& novaQuebraLinha, bool substituirQuebrasLinha) {
+  // The text stays UTF-8: no character is traded for "?" on the way out.
   std::string r = retirarAcentos ? TiraAcentos(texto) : texto;
-  r = ParseText(UTF8ToCP1252(r), false);
+  r = ReplaceAll(r, "&", "&amp;");
+  r = ReplaceAll(r, "<", "&lt;");
+  r = ReplaceAll(r, ">", "&gt;");
+  r = ReplaceAll(r, "\"", "&quot;");
+  r = ReplaceAll(r, "'", "&#39;");
   if (retirarEspacos) {
     std::string compacto;
     compacto.reserve(r.size());

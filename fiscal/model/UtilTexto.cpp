@@ -122,13 +122,35 @@ unsigned char TiraAcento(unsigned char c) {
 }
 
 std::string TiraAcentos(const std::string& texto) {
-  std::string bytes = UTF8ToCP1252(texto);
-  for (char& ch : bytes) {
-    const unsigned char m = TiraAcento(static_cast<unsigned char>(ch));
+  std::string saida;
+  saida.reserve(texto.size());
+  auto mapear = [&saida](unsigned char b) {
+    const unsigned char m = TiraAcento(b);
     const bool mantido = m == 8 || m == 10 || m == 13 || (m >= 32 && m <= 126);
-    ch = static_cast<char>(mantido ? m : 32);
+    saida += static_cast<char>(mantido ? m : 32);
+  };
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const unsigned char c = static_cast<unsigned char>(texto[i]);
+    if (c < 0x80) {
+      mapear(c);
+      ++i;
+      continue;
+    }
+    // One character: through the code page when it holds it (or a letter
+    // without its diacritic); a character with no such form stays as it is
+    // instead of becoming "?".
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    n = std::min(n, texto.size() - i);
+    const std::string caractere = texto.substr(i, n);
+    const std::string bytes = UTF8ToCP1252(caractere);
+    if (bytes == "?")
+      saida += caractere;
+    else
+      for (char b : bytes) mapear(static_cast<unsigned char>(b));
+    i += n;
   }
-  return CP1252ToUTF8(bytes);
+  return saida;
 }
 
 std::string PadLeft(const std::string& texto, int tamanho, char caractere) {

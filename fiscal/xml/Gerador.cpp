@@ -250,6 +250,17 @@ bool FiltroNaoMuda(const std::string& texto, bool retirarEspacos) {
   return true;
 }
 
+// Whether the UTF-8 text holds a character past U+00FF.
+bool ForaDoLatin1(const std::string& texto) {
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(texto[i]);
+    // Lead bytes 0xC2 and 0xC3 start U+0080..U+00FF; any other lead byte
+    // starts a character beyond.
+    if (c >= 0xC4 || (c >= 0xC0 && c < 0xC2)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string TGerador::Identacao() const {
@@ -329,6 +340,12 @@ void TGerador::wCampo(TTipoCampo Tipo, const std::string& IDCampo, const std::st
   if (!alerta.empty() && alerta != kAlertaNenhumValor && !r.vazio)
     alerta += " [" + valor.AsString() + "]";
   wAlerta(ID, TAG, Descricao, alerta);
+  // The layout's texts hold characters up to U+00FF; anything past that is
+  // written as given (never traded for "?") and reported.
+  if (ParseTextoXML && (Tipo == TTipoCampo::tcStr || Tipo == TTipoCampo::tcStrOrig) &&
+      ForaDoLatin1(r.conteudo) && (!Opcoes.RetirarAcentos || ForaDoLatin1(TiraAcentos(r.conteudo))))
+    wAlerta(ID, TAG, Descricao,
+            std::string(kAlertaCaractereForaDoLeiaute) + " [" + r.conteudo + "]");
 
   if (Opcoes.SomenteValidar) return;
 

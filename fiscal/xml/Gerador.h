@@ -16,6 +16,8 @@ inline constexpr const char* kAlertaNenhumValor = "Nenhum valor informado";
 inline constexpr const char* kAlertaTamanhoMenor = "Tamanho menor que o mínimo permitido";
 inline constexpr const char* kAlertaTamanhoMaior = "Tamanho maior que o máximo permitido";
 inline constexpr const char* kAlertaConteudoInvalido = "Conteúdo inválido";
+inline constexpr const char* kAlertaCaractereForaDoLeiaute = "Caractere não aceito pelo leiaute";
+inline constexpr const char* kAlertaValorNegativo = "Valor negativo não aceito pelo leiaute";
 
 class TGeradorOpcoes {
  public:

@@ -10,6 +10,7 @@
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilArquivos.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeWMunicipios.h"
 #include "fiscal/xml/NFeWValidacoes.h"
@@ -43,7 +44,8 @@ int TextoParaInteiro(const std::string& s) {
 }  // namespace
 
 TNFeW::TNFeW(TNFe& AOwner) : NFe(&AOwner) {
-  Gerador.IgnorarTagNivel = "|?xml version|NFe xmlns|infNFe versao|obsCont|obsFisco|";
+  Gerador.IgnorarTagNivel =
+      "|?xml version|nfeProc versao|NFe xmlns|infNFe versao|obsCont|obsFisco|";
 }
 
 // ---------------------------------------------------------------------------
@@ -62,6 +64,15 @@ void TNFeW::Inteiro(const std::string& id, const std::string& tag, int min, int 
 void TNFeW::Valor(TTipoCampo tipo, const std::string& id, const std::string& tag, int min, int max,
                   int occ, Currency valor, const std::string& descricao) {
   Gerador.wCampo(tipo, id, tag, min, max, occ, valor, descricao);
+  if (valor < Currency()) AlertaNegativo(id, tag, descricao, valor.ToDouble());
+}
+
+void TNFeW::AlertaNegativo(const std::string& id, const std::string& tag,
+                           const std::string& descricao, double valor) {
+  // No amount, rate or quantity of the layout is negative.
+  if (valor < 0)
+    Alerta(id, tag, descricao,
+           std::string(kAlertaValorNegativo) + " [" + FloatToString(valor, '.', "") + "]");
 }
 
 void TNFeW::Taxa(const std::string& id, const std::string& tag, int occ, Currency valor,
@@ -131,6 +142,7 @@ bool TNFeW::GerarXml() {
   std::string documento = NFe->Emit.CNPJCPF;
   if (!NFe->Avulsa.CNPJ.empty()) documento = NFe->Avulsa.CNPJ;
 
+  FcNFInformado = NFe->Ide.cNF;
   FChave = GerarChaveAcesso(NFe->Ide.cUF, OnlyNumber(documento), NFe->Ide.serie, NFe->Ide.modelo,
                             NFe->Ide.cNF, TextoParaInteiro(TpEmisToStr(NFe->Ide.tpEmis)),
                             NFe->Ide.nNF, NFe->Ide.dEmi);
@@ -189,6 +201,9 @@ void TNFeW::GerarIde() {
   if (!ValidarCodigoUF(ide.cUF))
     Alerta("B02", "cUF", "Código do UF (Unidade da Federação)", "Conteúdo inválido");
   Texto("B03", "cNF", 8, 8, 1, FChave.substr(35, 8), "Número da Nota Fiscal Eletrônica");
+  if (FcNFInformado > 99999999 || FcNFInformado < -2)
+    Alerta("B03", "cNF", "Número da Nota Fiscal Eletrônica",
+           std::string(kAlertaTamanhoMaior) + " [" + std::to_string(FcNFInformado) + "]");
   Texto("B04", "natOp", 1, 60, 1, ide.natOp, "Descrição da Natureza da Operação");
   if (!Layout(400))
     Texto("B05", "indPag", 1, 1, 1, IndpagToStr(ide.indPag), "Indicador da forma de pagamento");
@@ -228,6 +243,21 @@ void TNFeW::GerarIde() {
   }
   Texto("B26", "procEmi", 1, 1, 1, procEmiToStr(ide.procEmi), "Processo de emissão do DF-e");
   Texto("B27", "verProc", 1, 20, 1, ide.verProc, "Versão do Processo de emissão do DF-e");
+  // Rejection 557: every emission type but the normal one needs the
+  // contingency's date-time and reason.
+  if (ide.tpEmis != TTipoEmissao::teNormal) {
+    if (ide.dhCont == 0)
+      Alerta("B28", "dhCont", "Data e Hora de entrada em contingencia", kAlertaNenhumValor);
+    if (Trim(ide.xJust).empty())
+      Alerta("B29", "xJust", "Justificativa de entrada em contingencia", kAlertaNenhumValor);
+  }
+  // An NFC-e is issued normally, in EPEC or offline (its QR code has no form
+  // for the other types).
+  if (ide.modelo == 65 && ide.tpEmis != TTipoEmissao::teNormal &&
+      ide.tpEmis != TTipoEmissao::teSCAN && ide.tpEmis != TTipoEmissao::teDPEC &&
+      ide.tpEmis != TTipoEmissao::teOffLine)
+    Alerta("B22", "tpEmis", "Forma de Emissão do DF-e",
+           std::string(kAlertaConteudoInvalido) + " [" + TpEmisToStr(ide.tpEmis) + "]");
   if (ide.dhCont != 0 || !ide.xJust.empty()) {
     if (Layout(300))
       Texto("B28", "dhCont", 25, 25, 1, DataHoraComFuso(ide.dhCont),
@@ -482,6 +512,8 @@ void TNFeW::GerarAutXML() {
 void TNFeW::GerarDet() {
   auto& det = NFe->Det;
   if (det.Count() > 990) AlertaMaximo("H02", "nItem", "Numero do item", 990);
+  if (det.Count() == 0)
+    Alerta("H01", "det", "Detalhamento de Produtos e Serviços", kAlertaNenhumValor);
   for (int i = 0; i < det.Count(); ++i) {
     TDetCollectionItem& item = det.Items(i);
     Gerador.wGrupo("det nItem=\"" + std::to_string(item.Prod.nItem) + "\"", "H01");
@@ -532,6 +564,7 @@ void TNFeW::GerarProd(const TDetCollectionItem& det) {
   const TTipoCampo tipoUnitario = Layout(200) ? TTipoCampo::tcDe10 : TTipoCampo::tcDe4;
   Gerador.wCampo(tipoUnitario, "I10a", "vUnCom", 0, 21, 1, p.vUnCom,
                  "Valor Unitário de Comercialização");
+  AlertaNegativo("I10a", "vUnCom", "Valor Unitário de Comercialização", p.vUnCom);
   Valor(TTipoCampo::tcDe2, "I11", "vProd", 0, 15, 1, p.vProd,
         "Valor Total Bruto dos Produtos ou Serviços");
   Texto("I12", "cEANTrib", 0, 14, 1, p.cEANTrib, "Código de Barra do Item Tributação");
@@ -543,6 +576,7 @@ void TNFeW::GerarProd(const TDetCollectionItem& det) {
   Valor(TTipoCampo::tcDe4, "I14", "qTrib", 0, 15, 1, p.qTrib, "Quantidade Tributável");
   Gerador.wCampo(tipoUnitario, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib,
                  "Valor unitário de Tributação");
+  AlertaNegativo("I14a", "vUnTrib", "Valor unitário de Tributação", p.vUnTrib);
   Valor(TTipoCampo::tcDe2, "I15", "vFrete", 0, 15, 0, p.vFrete, "Valor Total do Frete");
   Valor(TTipoCampo::tcDe2, "I16", "vSeg", 0, 15, 0, p.vSeg, "Valor Total do Seguro");
   Valor(TTipoCampo::tcDe2, "I17", "vDesc", 0, 15, 0, p.vDesc, "Valor do desconto");

@@ -52,6 +52,7 @@ class TNFeW {
  private:
   // Layout version in hundredths (400 for 4.00).
   int FVersao = 400;
+  int FcNFInformado = 0;  // Ide.cNF as given, before the key is drawn
   bool FUsar_tcDe4 = true;
   std::string FVersaoDF;
   std::string FChave;
@@ -71,6 +72,8 @@ class TNFeW {
             int occ, TDateTime valor, const std::string& descricao = {});
   void Alerta(const std::string& id, const std::string& tag, const std::string& descricao,
               const std::string& msg);
+  void AlertaNegativo(const std::string& id, const std::string& tag, const std::string& descricao,
+                      double valor);
   void AlertaMaximo(const std::string& id, const std::string& tag, const std::string& descricao,
                     int maximo);
   void AlertaUF(const std::string& id, const std::string& tag, const std::string& uf,

@@ -113,6 +113,37 @@ TEST_F(NfeComponenteCliTest, ValidaComOPacoteDeSchemasQueAcompanhaOPrograma) {
   EXPECT_EQ(validar.out, "OK\n");
 }
 
+// A processed document is already authorized: refused with a clear message,
+// not a parser failure. Oversized or unreadable input and malformed JSON get
+// our own messages, never a library's.
+TEST_F(NfeComponenteCliTest, DocumentoAutorizadoEEntradasRuins) {
+  const std::string proc = kShared + "/fixtures/xml/nfe_layout4_com_prot.xml";
+  const CliResult assinar =
+      RunCli({"nfe", "assinar", proc, "--pfx", kPfx, "--senha", "minhasenha"});
+  EXPECT_EQ(assinar.exitCode, 1);
+  EXPECT_NE(assinar.err.find("O documento já está autorizado (protocolo "), std::string::npos)
+      << assinar.err;
+  EXPECT_EQ(assinar.err.find("xmlParseDoc"), std::string::npos);
+
+  const CliResult zero = RunCli({"nfe", "json", "/dev/zero"});
+  EXPECT_EQ(zero.exitCode, 1);
+  EXPECT_EQ(zero.err, "O arquivo passa do tamanho máximo aceito (64 MB)\n");
+  const CliResult gerarZero = RunCli({"nfe", "gerar", "/dev/zero"});
+  EXPECT_EQ(gerarZero.exitCode, 1);
+  EXPECT_EQ(gerarZero.err, "O arquivo /dev/zero passa do tamanho máximo aceito (16 MB)\n");
+
+  const CliResult pastaComoArquivo = RunCli({"nfe", "json", pasta.string()});
+  EXPECT_EQ(pastaComoArquivo.exitCode, 1);
+  EXPECT_EQ(pastaComoArquivo.err, "Não foi possível ler o arquivo " + pasta.string() + "\n");
+
+  const std::string ruim = (pasta / "ruim.json").string();
+  std::ofstream(ruim) << "{\"Ide\": ";
+  const CliResult jsonRuim = RunCli({"nfe", "gerar", ruim});
+  EXPECT_EQ(jsonRuim.exitCode, 1);
+  EXPECT_EQ(jsonRuim.err.find("json.exception"), std::string::npos) << jsonRuim.err;
+  EXPECT_NE(jsonRuim.err.find("JSON da NF-e mal formado"), std::string::npos) << jsonRuim.err;
+}
+
 TEST_F(NfeComponenteCliTest, FalhasSaemComCodigo1EMensagem) {
   const std::string assinado = (pasta / "assinado.xml").string();
   ASSERT_EQ(Assinar(assinado).exitCode, 0);

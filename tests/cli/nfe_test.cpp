@@ -160,11 +160,6 @@ const char* const kVendaNFCe = R"json({
   "infNFeSupl": {
     "qrCode": "https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/ConsultaQRCode.aspx?p=35181111222333000181650010000001231123456785|2|2|1|3F2504E04F8911D39A0C0305E82C33010AB1C2D4",
     "urlChave": "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"
-  },
-  "signature": {
-    "DigestValue": "nE4Q2YhJZ3pGwmY7cQ0wq6a0u8Y=",
-    "SignatureValue": "Qm9hIHRhcmRlLCBlc3RhIOkgdW1hIGFzc2luYXR1cmEgZGUgdGVzdGUgZG8gQmFsY+NvLg==",
-    "X509Certificate": "MIIBszCCARygAwIBAgIJAKpQ1ZvL3t0hMA0GCSqGSIb3DQEBCwUAMBExDzANBgNVBAMMBkJhbGNhbw=="
   }
 })json";
 
@@ -225,6 +220,92 @@ TEST_F(NfeGerar, SemHorarioDeVeraoDepoisDe2019) {
   const std::string cmd = std::string("xmllint --noout --schema '") + BALCAO_SHARED_DIR +
                           "/schemas/nfe_v4.00.xsd' '" + saida + "' 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// A signature kept from another text is never written as if it were this
+// one's: it goes, with an alert, and the exit code says so.
+TEST_F(NfeGerar, AssinaturaDeOutroConteudoEDescartada) {
+  const std::string assinatura = R"json(,
+  "signature": {
+    "DigestValue": "nE4Q2YhJZ3pGwmY7cQ0wq6a0u8Y=",
+    "SignatureValue": "Qm9hIHRhcmRlLCBlc3RhIOkgdW1hIGFzc2luYXR1cmEgZGUgdGVzdGUgZG8gQmFsY+NvLg==",
+    "X509Certificate": "MIIBszCCARygAwIBAgIJAKpQ1ZvL3t0hMA0GCSqGSIb3DQEBCwUAMBExDzANBgNVBAMMBkJhbGNhbw=="
+  }
+})json";
+  std::string json = kVendaNFCe;
+  json.replace(json.rfind('}'), 1, assinatura);
+  auto r = RunCli({"nfe", "gerar", Documento(json)});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "TAG: ID:ZZ01/Signature(Assinatura) - Assinatura de outro conteúdo descartada; assine "
+            "o documento de novo.\n");
+  EXPECT_EQ(r.out.find("<Signature"), std::string::npos);
+  EXPECT_NE(r.out.find("<qrCode>"), std::string::npos);  // online: carries no digest
+
+  // Another number gives another key: the QR code of the old key goes too.
+  auto outro = RunCli({"nfe", "gerar", Documento(Trocar(json, "\"nNF\": 123", "\"nNF\": 124"))});
+  EXPECT_EQ(outro.exitCode, 1);
+  EXPECT_EQ(outro.out.find("<Signature"), std::string::npos);
+  EXPECT_EQ(outro.out.find("<infNFeSupl>"), std::string::npos);
+  EXPECT_NE(outro.err.find("ID:ZX02/qrCode(QR-Code) - QR-Code de outro documento descartado"),
+            std::string::npos)
+      << outro.err;
+}
+
+// Documents the schema or the authority refuses are never a silent exit 0.
+TEST_F(NfeGerar, DocumentoRecusadoGeraAlerta) {
+  struct {
+    const char* de;
+    const char* para;
+    const char* alerta;
+  } casos[] = {
+      {"\"qCom\": 2,", "\"qCom\": -2,", "ID:I10/qCom(Quantidade Comercial) - Valor negativo"},
+      {"\"vTroco\": 10,", "\"vTroco\": -10,",
+       "ID:YA09/vTroco(Valor do Pagamento) - Valor negativo"},
+      {"\"tpEmis\": \"1\"", "\"tpEmis\": \"9\"", "ID:B28/dhCont"},
+      {"\"tpEmis\": \"1\"", "\"tpEmis\": \"7\"",
+       "ID:B22/tpEmis(Forma de Emissão do DF-e) - Conteúdo inválido [7]"},
+      {"\"cNF\": 12345678,", "\"cNF\": 123456789,",
+       "ID:B03/cNF(Número da Nota Fiscal Eletrônica) - Tamanho maior que o máximo permitido "
+       "[123456789]"},
+      {"\"xProd\": \"PAO FRANCES\"", "\"xProd\": \"PÃO → FRANCÊS\"",
+       "Caractere não aceito pelo leiaute [PÃO → FRANCÊS]"},
+  };
+  for (const auto& c : casos) {
+    auto r = RunCli({"nfe", "gerar", Documento(Trocar(kVendaNFCe, c.de, c.para))});
+    EXPECT_EQ(r.exitCode, 1) << c.para;
+    EXPECT_NE(r.err.find(c.alerta), std::string::npos) << c.para << "\n" << r.err;
+  }
+  // No items at all.
+  std::string semItens = kVendaNFCe;
+  const std::size_t de = semItens.find("\"Det\": ["), ate = semItens.find("\"Total\"");
+  semItens.replace(de, ate - de, "\"Det\": [],\n  ");
+  auto r = RunCli({"nfe", "gerar", Documento(semItens)});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("ID:H01/det"), std::string::npos) << r.err;
+}
+
+// Characters outside Windows-1252 travel as UTF-8, never as "?"; accents are
+// removed as the option asks.
+TEST_F(NfeGerar, TextoUtf8Mantido) {
+  auto r = RunCli({"nfe", "gerar",
+                   Documento(Trocar(kVendaNFCe, "\"xProd\": \"PAO FRANCES\"",
+                                    "\"xProd\": \"PÃO → FRANCÊS\""))});
+  EXPECT_NE(r.out.find("<xProd>PAO → FRANCES</xProd>"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("PAO ? FRANCES"), std::string::npos);
+}
+
+// A processed document's alert lines name the groups, not the wrapper.
+TEST_F(NfeGerar, AlertaDeDocumentoProcessadoSemOInvolucro) {
+  std::string json =
+      Trocar(kVendaNFCe, "\"xNome\": \"LOJA EXEMPLO COMERCIO LTDA\"", "\"xNome\": \"\"");
+  json =
+      Trocar(json, "\"vTroco\": 10,",
+             "\"vTroco\": 10,\n  \"procNFe\": {\"nProt\": \"135180000000001\", \"cStat\": 100},");
+  auto r = RunCli({"nfe", "gerar", Documento(json)});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("<nfeProc "), std::string::npos);
+  EXPECT_EQ(r.err, "TAG:<emit> ID:C03/xNome(Razão Social ou Nome) - Nenhum valor informado.\n");
 }
 
 TEST_F(NfeGerar, AlertasVaoParaOErroPadraoESaemComUm) {

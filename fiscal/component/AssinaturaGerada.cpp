@@ -1,0 +1,53 @@
+#include "fiscal/component/AssinaturaGerada.h"
+
+#include "fiscal/component/QRCodeNFCe.h"
+#include "fiscal/model/UtilTexto.h"
+#include "fiscal/security/DFeSSLXmlSignDoc.h"
+#include "fiscal/security/OpenSSLUtil.h"
+
+namespace balcao {
+namespace {
+
+// Base64 SHA-1 of the canonical infNFe of the generated text; empty when
+// the text holds none.
+std::string DigestDoInfNFe(const std::string& xml) {
+  GarantirLibXml2();
+  XmlDocPtr doc = LerXml(xml);
+  if (!doc || !AcharElemento(xmlDocGetRootElement(doc.get()), "infNFe")) return {};
+  return EncodeBase64(Sha1(CanonC14n(doc.get(), "infNFe")));
+}
+
+}  // namespace
+
+bool DescartarAssinaturaAlheia(TNFeW& escritor) {
+  TNFe& nfe = *escritor.NFe;
+  const std::string& xml = escritor.Gerador.ArquivoFormatoXML;
+  const bool assinaturaEscrita =
+      xml.find("<Signature") != std::string::npos && !Trim(nfe.signature.DigestValue).empty();
+  const bool descartarAssinatura =
+      assinaturaEscrita && DigestDoInfNFe(xml) != Trim(nfe.signature.DigestValue);
+  const std::string& qrCode = nfe.infNFeSupl.qrCode;
+  const std::string chave = OnlyNumber(nfe.infNFe.ID);
+  // An offline QR code carries the signature's digest: it goes with it.
+  const bool offline = nfe.Ide.tpEmis == TTipoEmissao::teOffLine;
+  const bool descartarQrCode =
+      !qrCode.empty() && ((descartarAssinatura && offline) || chave.empty() ||
+                          qrCode.find(chave) == std::string::npos);
+  if (!descartarAssinatura && !descartarQrCode) return true;
+
+  if (descartarAssinatura) nfe.signature.Clear();
+  if (descartarQrCode) {
+    nfe.infNFeSupl.qrCode.clear();
+    nfe.infNFeSupl.urlChave.clear();
+  }
+  escritor.GerarXml();
+  if (descartarAssinatura)
+    escritor.Gerador.wAlerta("ZZ01", "Signature", "Assinatura",
+                             "Assinatura de outro conteúdo descartada; assine o documento de novo");
+  if (descartarQrCode)
+    escritor.Gerador.wAlerta("ZX02", "qrCode", "QR-Code",
+                             "QR-Code de outro documento descartado; assine o documento de novo");
+  return false;
+}
+
+}  // namespace balcao
