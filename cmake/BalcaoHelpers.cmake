@@ -1,7 +1,10 @@
 # Shared build helpers: warnings, libraries, tests and benchmarks.
 
 function(balcao_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(BALCAO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # balcao_library(<name> [DEPS dep...])
