@@ -354,6 +354,8 @@ struct TLeitor::Continuacao {
 
 TLeitor::TLeitor() : Nivel(11), FContinuacao(11) {}
 TLeitor::~TLeitor() = default;
+TLeitor::TLeitor(const TLeitor&) = default;
+TLeitor& TLeitor::operator=(const TLeitor&) = default;
 TLeitor::TLeitor(TLeitor&&) noexcept = default;
 TLeitor& TLeitor::operator=(TLeitor&&) noexcept = default;
 

@@ -77,6 +77,8 @@ class TLeitor {
  public:
   TLeitor();
   ~TLeitor();
+  TLeitor(const TLeitor&);
+  TLeitor& operator=(const TLeitor&);
   TLeitor(TLeitor&&) noexcept;
   TLeitor& operator=(TLeitor&&) noexcept;
 
