@@ -47,8 +47,11 @@ TEST(FiltrarTextoXML, WriterEscaping) {
   EXPECT_EQ(FiltrarTextoXML(true, "  Pão  &  Cia <Ltda>\r\nLinha 2 ", true, ";", true),
             "Pao &amp; Cia &lt;Ltda&gt;;Linha 2");
   EXPECT_EQ(FiltrarTextoXML(false, "Pão  'a'", false, ";", false), "Pão  &#39;a&#39;");
-  // Characters outside the code page fall back to a close letter or "?".
-  EXPECT_EQ(FiltrarTextoXML(false, "Łódź €1 ✓", false), "Lódz €1 ?");
+  // The text stays UTF-8: no character becomes "?" (the writer reports the
+  // ones its layout cannot carry). Removing accents gives a letter without
+  // its diacritic where there is one and keeps a character that has none.
+  EXPECT_EQ(FiltrarTextoXML(false, "Łódź €1 ✓", false), "Łódź €1 ✓");
+  EXPECT_EQ(FiltrarTextoXML(false, "Łódź €1 ✓", true), "Lodz  1 ✓");
   EXPECT_EQ(FiltrarTextoXML(false, "a\nb", false, "|", true), "a|b");
 }
 
