@@ -173,12 +173,32 @@ class NfeGerar : public ::testing::Test {
   void TearDown() override {
     std::remove((pasta_ + "/doc.json").c_str());
     std::remove((pasta_ + "/saida.xml").c_str());
+    std::remove((pasta_ + "/assinado.xml").c_str());
     std::remove(pasta_.c_str());
   }
   std::string Documento(const std::string& json) {
     const std::string caminho = pasta_ + "/doc.json";
     std::ofstream(caminho) << json;
     return caminho;
+  }
+  // The document signed by `nfe assinar` with the test certificate (its
+  // CNPJ as the emitter's); the path of the signed XML.
+  std::string Assinado(const std::string& json) {
+    const std::string saida = pasta_ + "/assinado.xml";
+    const std::string doc =
+        Trocar(json, "\"CNPJCPF\": \"11222333000181\"", "\"CNPJCPF\": \"06157250000116\"");
+    auto r = RunCli({"nfe", "assinar", Documento(doc), "--pfx",
+                     std::string(BALCAO_SHARED_DIR) +
+                         "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx",
+                     "--senha", "minhasenha", "--csc-id", "000001", "--csc", "CSC-DE-TESTE", "-o",
+                     saida});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return saida;
+  }
+  static int Esquema(const std::string& arquivo) {
+    const std::string cmd = std::string("xmllint --noout --schema '") + BALCAO_SHARED_DIR +
+                            "/schemas/nfe_v4.00.xsd' '" + arquivo + "' 2>&1";
+    return std::system(cmd.c_str());
   }
   static std::string Trocar(std::string texto, const std::string& de, const std::string& para) {
     texto.replace(texto.find(de), de.size(), para);
@@ -195,9 +215,8 @@ TEST_F(NfeGerar, DocumentoSemAlertasSaiComZeroEPassaNoEsquema) {
   EXPECT_EQ(r.out, "");
   const std::string xml = ReadAll(saida);
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=", 0), 0u);
-  const std::string cmd = std::string("xmllint --noout --schema '") + BALCAO_SHARED_DIR +
-                          "/schemas/nfe_v4.00.xsd' '" + saida + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  // The schema asks for the signature: the same document, signed.
+  EXPECT_EQ(Esquema(Assinado(kVendaNFCe)), 0);
 }
 
 TEST_F(NfeGerar, XmlVaiParaASaidaPadrao) {
@@ -217,9 +236,9 @@ TEST_F(NfeGerar, SemHorarioDeVeraoDepoisDe2019) {
   auto r = RunCli({"nfe", "gerar", Documento(json), "-o", saida});
   const std::string xml = ReadAll(saida);
   EXPECT_NE(xml.find("<dhEmi>2026-12-15T10:30:00-03:00</dhEmi>"), std::string::npos) << xml;
-  const std::string cmd = std::string("xmllint --noout --schema '") + BALCAO_SHARED_DIR +
-                          "/schemas/nfe_v4.00.xsd' '" + saida + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  const std::string assinado = Assinado(json);
+  EXPECT_NE(ReadAll(assinado).find("<dhEmi>2026-12-15T10:30:00-03:00</dhEmi>"), std::string::npos);
+  EXPECT_EQ(Esquema(assinado), 0);
 }
 
 // A signature kept from another text is never written as if it were this
