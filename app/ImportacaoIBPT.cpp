@@ -1,5 +1,6 @@
 #include "app/ImportacaoIBPT.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -61,6 +62,7 @@ int GravarTabelaIBPT(const TIBPTax& ibpt, const QString& uf, const QString& arqu
     if (progresso) progresso(++n, total);
   }
   // The one write of the file: a temporary beside it renamed over it.
+  QDir().mkpath(QFileInfo(arquivo).absolutePath());
   tabela.Salvar(arquivo);
   return total;
 }
