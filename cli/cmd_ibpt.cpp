@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/ImportacaoIBPT.h"
-#include "app/TabelasLocais.h"
+#include "app/tabelas/TabelasLocais.h"
 #include "cli/Commands.h"
 
 namespace balcao::cli {
@@ -39,7 +39,7 @@ int Importar(const std::vector<std::string>& argv) {
     std::cerr << "O arquivo não tem nenhuma linha de tabela IBPT.\n";
     return 1;
   }
-  const int n = app::GravarTabelaIBPT(ibpt, uf, ArquivoDados("ncm.xml"));
+  const int n = app::GravarTabelaIBPT(ibpt, uf, app::ArquivoDados("ncm.xml"));
   std::cout << n << " linhas importadas; versão " << ibpt.VersaoArquivo() << ", chave "
             << ibpt.ChaveArquivo() << (uf.isEmpty() ? "" : ", UF " + uf.toStdString()) << "\n";
   return 0;
@@ -50,7 +50,7 @@ int Consultar(const std::vector<std::string>& argv) {
   const Args a = Parse(argv, {"--ex"});
   if (a.positional.size() != 1) throw UsageError(kUso);
   app::TTabelaIBPTLocal tabela;
-  tabela.Carregar(ArquivoDados("ncm.xml"));
+  tabela.Carregar(app::ArquivoDados("ncm.xml"));
   const TIBPTaxRegistro* r = tabela.Procurar(a.positional[0], a.Get("--ex"));
   if (!r) {
     std::cerr << "NCM " << a.positional[0] << " não encontrado na tabela IBPT.\n";

@@ -11,8 +11,8 @@
 
 namespace {
 
-using balcao::testing::ReadAll;
-using balcao::testing::RunCli;
+using balcao::teste::ReadAll;
+using balcao::teste::RunCli;
 namespace fs = std::filesystem;
 
 const std::string kTabelaSP =
