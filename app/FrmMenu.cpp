@@ -19,7 +19,9 @@
 #include "app/Controles.h"
 #include "app/FrmCadastroClientes.h"
 #include "app/FrmCadastroEmitente.h"
+#include "app/FrmCadastroNCM.h"
 #include "app/FrmCadastroProdutos.h"
+#include "app/ImportacaoIBPT.h"
 #include "app/Mensagens.h"
 #include "app/tabelas/TabelasLocais.h"
 
@@ -77,6 +79,11 @@ TFrmMenu::TFrmMenu() {
 
   lblmensagens = new QLabel("Mensagens do Sistema", this);
   lblmensagens->hide();
+  lblAvisoIBPT = new QLabel(this);
+  lblAvisoIBPT->setObjectName("lblAvisoIBPT");
+  lblAvisoIBPT->setStyleSheet("color: red; font-weight: bold");
+  lblAvisoIBPT->hide();
+  statusBar()->addPermanentWidget(lblAvisoIBPT);
   for (int i = 0; i < 4; ++i) {
     auto* painel = new QLabel(this);
     painel->setMinimumWidth(50);
@@ -153,7 +160,11 @@ TFrmMenu::TFrmMenu() {
     AbrirFilha(
         FrmCadastroEmitente, [] { return new TFrmCadastroEmitente; }, true);
   });
-  for (QAction* a : {ActImportaNCM, ActVerificaStatus, ActSAT})
+  connect(ActImportaNCM, &QAction::triggered, this, [this] {
+    AbrirFilha(
+        FrmCadastroNCM, [] { return new TFrmCadastroNCM; }, true);
+  });
+  for (QAction* a : {ActVerificaStatus, ActSAT})
     connect(a, &QAction::triggered, this, [this] { NaoDisponivel(); });
   connect(ActCalculadora, &QAction::triggered, this, [this] { Calculadora(); });
   connect(ActCalendario, &QAction::triggered, this,
@@ -227,6 +238,23 @@ void TFrmMenu::FormShow() {
       // The set-up may fail on a first start; the screens still open.
     }
   }
+  AvisarTabelaIBPT();
+}
+
+void TFrmMenu::AvisarTabelaIBPT() {
+  QStringList avisos;
+  try {
+    TTabelaIBPTLocal ibpt;
+    ibpt.Carregar(ArquivoDados("ncm.xml"));
+    const QString uf = Emitente.Ativa() && Emitente.TemCampo("estado") && !Emitente.IsEmpty()
+                           ? Emitente.AsString("estado")
+                           : QString();
+    avisos = ibpt.Avisos(QDate::currentDate(), uf);
+  } catch (const std::exception& e) {
+    avisos << QString::fromUtf8("A tabela IBPT não pôde ser lida: ") + QString::fromUtf8(e.what());
+  }
+  lblAvisoIBPT->setText(avisos.join(' '));
+  lblAvisoIBPT->setVisible(!avisos.isEmpty());
 }
 
 void TFrmMenu::closeEvent(QCloseEvent* e) {

@@ -28,6 +28,7 @@ class TFrmMenu : public QMainWindow {
 
   QMdiArea* mdiArea;
   QLabel* lblmensagens;
+  QLabel* lblAvisoIBPT;
   QAction* ActCadastroClientes;
   QAction* ActCadastroProdutos;
   QAction* ActEmitente;
@@ -44,9 +45,12 @@ class TFrmMenu : public QMainWindow {
 
   // Child windows of the actions (empty when closed).
   QPointer<QMdiSubWindow> FrmCadastroClientes, FrmCadastroProdutos, FrmCadastroEmitente,
-      FrmCalendario, FrmStatusOperacional;
+      FrmCalendario, FrmStatusOperacional, FrmCadastroNCM;
 
   void FormShow();
+  // Shows in the message line what is wrong with the local IBPT table
+  // (missing, expired, another state); the sale goes on regardless.
+  void AvisarTabelaIBPT();
   // Starts the platform's calculator; false (after a message) when none.
   bool Calculadora();
 

@@ -124,7 +124,7 @@ TDefCampos CamposNcm() {
           Txt("DESCRICAO", 45), Din("ALIQ_NACIONAL"),  Din("ALIQ_IMPORTADA"),
           Din("ALIQ_ESTADUAL"), Din("ALIQ_MUNICIPAL"), Dat("INICIO_VIGENCIA"),
           Dat("FIM_VIGENCIA"),  Txt("CHAVE", 30),      Txt("VERSAO", 20),
-          Txt("FONTE", 40)};
+          Txt("FONTE", 40),     Txt("UF", 2)};
 }
 
 void AbrirTabela(TTabela& tabela, const QString& arquivo, const TDefCampos& campos) {

@@ -153,9 +153,14 @@ TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {
   menu.ActCadastroProdutos->trigger();
   EXPECT_TRUE(menu.FrmCadastroProdutos);
 
-  for (QAction* a : {menu.ActImportaNCM, menu.ActVerificaStatus, menu.ActSAT}) a->trigger();
-  EXPECT_EQ(mensagens.size(), 3);
+  for (QAction* a : {menu.ActVerificaStatus, menu.ActSAT}) a->trigger();
+  EXPECT_EQ(mensagens.size(), 2);
   for (const QString& m : mensagens) EXPECT_TRUE(m.contains("não está disponível"));
+  // "Tabela IBPT" opens its import screen, maximized.
+  menu.ActImportaNCM->trigger();
+  ASSERT_TRUE(menu.FrmCadastroNCM);
+  EXPECT_TRUE(menu.FrmCadastroNCM->isMaximized());
+  EXPECT_EQ(menu.FrmCadastroNCM->windowTitle(), QString::fromUtf8("Importação da Tabela IBPT"));
 
   EXPECT_TRUE(menu.close());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -163,6 +168,7 @@ TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {
   EXPECT_FALSE(menu.FrmCadastroClientes);
   EXPECT_FALSE(menu.FrmCalendario);
   EXPECT_FALSE(menu.FrmCadastroEmitente);
+  EXPECT_FALSE(menu.FrmCadastroNCM);
 }
 
 TEST_F(TelasTest, BarraMostraOsDezComandosNumaTelaDe1280Pixels) {
