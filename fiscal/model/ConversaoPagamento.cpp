@@ -17,12 +17,18 @@ constexpr ParCodigo<TModalidadeFrete> kModFrete[] = {
 };
 
 constexpr ParCodigo<TFormaPagamento> kTPag[] = {
-    {"01", TFormaPagamento::fpDinheiro},        {"02", TFormaPagamento::fpCheque},
-    {"03", TFormaPagamento::fpCartaoCredito},   {"04", TFormaPagamento::fpCartaoDebito},
-    {"05", TFormaPagamento::fpCreditoLoja},     {"10", TFormaPagamento::fpValeAlimentacao},
-    {"11", TFormaPagamento::fpValeRefeicao},    {"12", TFormaPagamento::fpValePresente},
-    {"13", TFormaPagamento::fpValeCombustivel}, {"14", TFormaPagamento::fpDuplicataMercantil},
-    {"15", TFormaPagamento::fpBoletoBancario},  {"90", TFormaPagamento::fpSemPagamento},
+    {"01", TFormaPagamento::fpDinheiro},
+    {"02", TFormaPagamento::fpCheque},
+    {"03", TFormaPagamento::fpCartaoCredito},
+    {"04", TFormaPagamento::fpCartaoDebito},
+    {"05", TFormaPagamento::fpCreditoLoja},
+    {"10", TFormaPagamento::fpValeAlimentacao},
+    {"11", TFormaPagamento::fpValeRefeicao},
+    {"12", TFormaPagamento::fpValePresente},
+    {"13", TFormaPagamento::fpValeCombustivel},
+    {"14", TFormaPagamento::fpDuplicataMercantil},
+    {"15", TFormaPagamento::fpBoletoBancario},
+    {"90", TFormaPagamento::fpSemPagamento},
     {"99", TFormaPagamento::fpOutro},
     {"16", TFormaPagamento::fpDepositoBancario},
     {"17", TFormaPagamento::fpPagamentoInstantaneo},
@@ -50,12 +56,10 @@ constexpr ParCodigo<TFormaPagamento> kTPagDescricao[] = {
     {"Depósito Bancário", TFormaPagamento::fpDepositoBancario},
     {"Pagamento Instantâneo (PIX)", TFormaPagamento::fpPagamentoInstantaneo},
     {"Transferência bancária, Carteira Digital", TFormaPagamento::fpTransfBancario},
-    {"Programa de fidelidade, Cashback, Crédito Virtual",
-     TFormaPagamento::fpProgramaFidelidade},
+    {"Programa de fidelidade, Cashback, Crédito Virtual", TFormaPagamento::fpProgramaFidelidade},
     {"Pagamento Instantâneo (PIX) - Estático", TFormaPagamento::fpPagamentoInstantaneoEstatico},
     {"Crédito em Loja", TFormaPagamento::fpCreditoEmLoja},
-    {"Pagamento Eletrônico não Informado - falha de hardware",
-     TFormaPagamento::fpFalhaHardware},
+    {"Pagamento Eletrônico não Informado - falha de hardware", TFormaPagamento::fpFalhaHardware},
 };
 
 constexpr ParCodigo<TBandeiraCartao> kTBand[] = {

@@ -94,8 +94,7 @@ void TNFeW::AlertaUF(const std::string& id, const std::string& tag, const std::s
 }
 
 void TNFeW::AlertaCodigo(const std::string& id, const std::string& tag, const std::string& valor,
-                         std::initializer_list<const char*> validos,
-                         const std::string& descricao) {
+                         std::initializer_list<const char*> validos, const std::string& descricao) {
   if (valor.empty()) return;
   for (const char* v : validos)
     if (valor == v) return;
@@ -790,8 +789,7 @@ void TNFeW::GerarMed(const TProd& prod) {
     Gerador.wGrupo("med", "K01");
     if (Layout(400)) {
       Texto("K01a", "cProdANVISA", 6, 13, 1, m.cProdANVISA, "Código de Produto da ANVISA");
-      Texto("K01b", "xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao,
-            "Motivo da isenção da ANVISA");
+      Texto("K01b", "xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao, "Motivo da isenção da ANVISA");
     } else {
       Texto("K02", "nLote", 1, 20, 1, m.nLote, "Número do Lote do medicamento");
       Valor(TTipoCampo::tcDe3, "K03", "qLote", 0, 11, 1, m.qLote,

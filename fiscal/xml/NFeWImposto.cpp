@@ -162,7 +162,7 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
                               cof.qBCProd, cof.vAliqProd, ""});
   const TCOFINSST& cofST = imp.COFINSST;
   GerarContribuicaoST(kCOFINSST, {"", cofST.vBC, cofST.pCOFINS, cofST.vCOFINS, cofST.qBCProd,
-                                   cofST.vAliqProd, cofST.indSomaCOFINSST});
+                                  cofST.vAliqProd, cofST.indSomaCOFINSST});
   if (Positivo(imp.ICMSUFDest.pICMSInterPart)) GerarICMSUFDest(det);
   Gerador.wGrupo("/imposto");
 }
@@ -331,8 +331,7 @@ void TNFeW::GerarBlocoMonofasico(const TICMS& icms) {
       if (Positivo(icms.pRedAdRem) || !icms.motRedAdRem.empty()) {
         Valor(TTipoCampo::tcDe2, "N39d", "pRedAdRem", 1, 5, 1, icms.pRedAdRem,
               "Percentual de redução do valor da alíquota ad rem do ICMS");
-        Texto("N39e", "motRedAdRem", 1, 1, 1, icms.motRedAdRem,
-              "Motivo da redução do ad rem");
+        Texto("N39e", "motRedAdRem", 1, 1, 1, icms.motRedAdRem, "Motivo da redução do ad rem");
         AlertaCodigo("N39e", "motRedAdRem", icms.motRedAdRem, {"1", "9"},
                      "Motivo da redução do ad rem");
       }

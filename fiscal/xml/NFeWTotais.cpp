@@ -60,8 +60,7 @@ void TNFeW::GerarTotal() {
         "Valor total do ICMS monofásico sujeito a retenção");
     de2("W06g", "qBCMonoRet", 0, t.qBCMonoRet,
         "Quantidade tributada do ICMS monofásico retido anteriormente");
-    de2("W06h", "vICMSMonoRet", 0, t.vICMSMonoRet,
-        "Valor do ICMS monofásico retido anteriormente");
+    de2("W06h", "vICMSMonoRet", 0, t.vICMSMonoRet, "Valor do ICMS monofásico retido anteriormente");
   }
   de2("W07", "vProd", 1, t.vProd, "Valor Total Bruto dos Produtos ou Serviços");
   de2("W08", "vFrete", 1, t.vFrete, "Valor Total do Frete");
@@ -262,8 +261,7 @@ void TNFeW::GerarPag() {
   const auto& pag = NFe->pag;
   const auto pagamento = [&](const TpagCollectionItem& p) {
     Texto("YA02", "tPag", 2, 2, 1, FormaPagamentoToStr(p.tPag), "Forma de Pagamento");
-    if (Layout(400))
-      Texto("YA02a", "xPag", 2, 60, 0, p.xPag, "Descrição do Meio de Pagamento");
+    if (Layout(400)) Texto("YA02a", "xPag", 2, 60, 0, p.xPag, "Descrição do Meio de Pagamento");
     Valor(TTipoCampo::tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
     if (Layout(400)) {
       Data(TTipoCampo::tcDat, "YA03a", "dPag", 10, 10, 0, p.dPag, "Data do Pagamento");
@@ -311,7 +309,8 @@ void TNFeW::GerarObservacao(const std::string& grupo, const IdsObservacao& ids,
   const std::string campo = Trim(xCampo);
   if (Caracteres(campo) > 20)
     Alerta(ids.campo, "xCampo", "Identificação do campo", "Tamanho maior que o máximo permitido");
-  if (campo.empty()) Alerta(ids.campo, "xCampo", "Identificação do campo", "Nenhum valor informado");
+  if (campo.empty())
+    Alerta(ids.campo, "xCampo", "Identificação do campo", "Nenhum valor informado");
   Texto(ids.texto, "xTexto", 1, 60, 1, xTexto, "Conteúdo do Campo");
   Gerador.wGrupo("/" + grupo);
 }
@@ -493,7 +492,8 @@ void TNFeW::GerarInfRespTec() {
   Texto("ZD02", "CNPJ", 14, 14, 1, OnlyNumber(r.CNPJ), "CNPJ da pessoa jurídica responsável");
   Texto("ZD04", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
   Texto("ZD05", "email", 6, 60, 1, r.email, "E-mail da pessoa jurídica a ser contatada");
-  Texto("ZD06", "fone", 6, 14, 1, OnlyNumber(r.fone), "Telefone da pessoa jurídica a ser contatada");
+  Texto("ZD06", "fone", 6, 14, 1, OnlyNumber(r.fone),
+        "Telefone da pessoa jurídica a ser contatada");
   if (!r.idCSRT.empty()) {
     if (Opcoes.CalcularHashCSRT) r.hashCSRT = Opcoes.CalcularHashCSRT(FChave);
     Texto("ZD08", "idCSRT", 2, 2, 1, r.idCSRT, "Identificador do CSRT");

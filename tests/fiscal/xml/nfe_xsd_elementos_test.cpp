@@ -149,8 +149,8 @@ TEST_F(NFeXsdElementos, CadaElementoDoEsquemaEhEscrito) {
   std::set<std::string> escritos;
   for (TNFe& nfe : DocumentosCompletos()) {
     const std::string xml = Gerar(nfe);
-    Doc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                          XML_PARSE_NONET));
+    Doc doc(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
     ASSERT_TRUE(doc) << xml;
     NomesDoXml(xmlDocGetRootElement(doc.get()), escritos);
   }
