@@ -10,12 +10,14 @@
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
+#include "fiscal/xml/NFe.h"
 #include "fiscal/xml/NFeJson.h"
 #include "fiscal/xml/NFeR.h"
 #include "fiscal/xml/NFeW.h"
 #include "fiscal/xml/support/Arquivos.h"
 #include "nfer_arvore.h"
 #include "nfew_fixtures.h"
+#include "normalizacoes_fixtures.h"
 
 namespace balcao {
 namespace {
@@ -40,25 +42,7 @@ void UsarOffsetDoArquivo(const std::string& xml) {
 
 // A document from another program and the changes the writer makes to it
 // by its own rules, applied to the original before the comparison.
-struct Arquivo {
-  const char* nome;
-  std::vector<std::pair<std::string, std::string>> mudancas;
-};
-
-const Arquivo kArquivos[] = {
-    // The key of this file carries a wrong check digit (9; the key's digits
-    // give 8): the writer computes the key again, and in the test
-    // environment it names the first item as the authority asks.
-    {"nfce_com_qrcode.xml",
-     {{"Id=\"NFe29181033657677000156650010001654399001654399\"",
-       "Id=\"NFe29181033657677000156650010001654399001654398\""},
-      {"URI=\"#NFe29181033657677000156650010001654399001654399\"",
-       "URI=\"#NFe29181033657677000156650010001654399001654398\""},
-      {"<cDV>9</cDV>", "<cDV>8</cDV>"},
-      {"<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO UN</xProd>",
-       "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>"}}},
-    {"nfe_layout4_com_prot.xml", {}},
-};
+using Arquivo = testes::NormalizacoesDoArquivo;
 
 class NFeRIdaEVoltaArquivos : public ::testing::TestWithParam<Arquivo> {
  protected:
@@ -88,7 +72,8 @@ TEST_P(NFeRIdaEVoltaArquivos, PassandoPeloJsonEscreveOMesmoXml) {
   EXPECT_EQ(Escrever(doJson), Escrever(lido));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, NFeRIdaEVoltaArquivos, ::testing::ValuesIn(kArquivos),
+INSTANTIATE_TEST_SUITE_P(Fixtures, NFeRIdaEVoltaArquivos,
+                         ::testing::ValuesIn(testes::NormalizacoesDasFixtures()),
                          [](const auto& info) {
                            return std::string(info.param.nome).substr(0, 4) == "nfce"
                                       ? std::string("NFCe")
