@@ -11,7 +11,6 @@
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/xml/Leitor.h"
-#include "fiscal/xml/NFe.h"
 
 namespace balcao {
 

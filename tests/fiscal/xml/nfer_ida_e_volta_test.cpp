@@ -10,7 +10,6 @@
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
-#include "fiscal/xml/NFe.h"
 #include "fiscal/xml/NFeJson.h"
 #include "fiscal/xml/NFeR.h"
 #include "fiscal/xml/NFeW.h"

@@ -15,7 +15,6 @@
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
-#include "fiscal/xml/NFe.h"
 #include "fiscal/xml/NFeW.h"
 #include "validators/Validador.h"
 
