@@ -37,7 +37,7 @@ int Shell(const std::string& comando, std::string& saida) {
 }
 
 // The first element of that name, depth first; null when there is none.
-const testes::Elemento* Achar(const testes::Elemento& e, const std::string& nome) {
+const teste::Elemento* Achar(const teste::Elemento& e, const std::string& nome) {
   if (e.nome == nome) return &e;
   for (const auto& f : e.filhos)
     if (const auto* r = Achar(f, nome)) return r;
@@ -45,7 +45,7 @@ const testes::Elemento* Achar(const testes::Elemento& e, const std::string& nome
 }
 
 // The date-times without their UTC offset.
-testes::Elemento SemFuso(testes::Elemento e) {
+teste::Elemento SemFuso(teste::Elemento e) {
   if ((e.nome == "dhEmi" || e.nome == "dhSaiEnt" || e.nome == "dhCont") && e.texto.size() == 25)
     e.texto.resize(19);
   for (auto& f : e.filhos) f = SemFuso(f);
@@ -100,8 +100,8 @@ TEST_F(NfeIdaEVoltaCli, CadaDocumentoDasFixturesVoltaInteiroEAssinaDeNovo) {
     ++documentos;
 
     // Each fixture with a document has its list of deliberate changes.
-    const testes::NormalizacoesDoArquivo* normalizacoes = nullptr;
-    for (const auto& n : testes::NormalizacoesDasFixtures())
+    const teste::NormalizacoesDoArquivo* normalizacoes = nullptr;
+    for (const auto& n : teste::NormalizacoesDasFixtures())
       if (nome == n.nome) normalizacoes = &n;
     ASSERT_NE(normalizacoes, nullptr) << "fixture sem a lista de normalizações";
 
@@ -127,17 +127,17 @@ TEST_F(NfeIdaEVoltaCli, CadaDocumentoDasFixturesVoltaInteiroEAssinaDeNovo) {
       ASSERT_NE(esperado.find(de), std::string::npos) << de;
       esperado = ReplaceAllTexto(esperado, de, para);
     }
-    const testes::Elemento antes = testes::LerArvore(esperado);
-    const testes::Elemento depois = testes::LerArvore(xml);
+    const teste::Elemento antes = teste::LerArvore(esperado);
+    const teste::Elemento depois = teste::LerArvore(xml);
     for (const char* grupo : {"infNFe", "protNFe"}) {
-      const testes::Elemento* a = Achar(antes, grupo);
-      const testes::Elemento* d = Achar(depois, grupo);
+      const teste::Elemento* a = Achar(antes, grupo);
+      const teste::Elemento* d = Achar(depois, grupo);
       if (!a) {
         EXPECT_EQ(d, nullptr) << grupo;
         continue;
       }
       ASSERT_NE(d, nullptr) << grupo;
-      EXPECT_EQ(testes::Diferenca(*a, *d), "") << grupo;
+      EXPECT_EQ(teste::Diferenca(*a, *d), "") << grupo;
     }
 
     // Signed again. An authorized document's protocol belongs to its old
@@ -171,12 +171,12 @@ TEST_F(NfeIdaEVoltaCli, CadaDocumentoDasFixturesVoltaInteiroEAssinaDeNovo) {
         << saida;
     // The document signed is still the one of the file; `nfe assinar` writes
     // the UTC offset of the emitter's state (it has no --fuso).
-    const testes::Elemento arvoreAssinada = SemFuso(testes::LerArvore(ReadAll(assinado)));
-    const testes::Elemento semFuso = SemFuso(antes);
-    const testes::Elemento* a = Achar(semFuso, "infNFe");
-    const testes::Elemento* s = Achar(arvoreAssinada, "infNFe");
+    const teste::Elemento arvoreAssinada = SemFuso(teste::LerArvore(ReadAll(assinado)));
+    const teste::Elemento semFuso = SemFuso(antes);
+    const teste::Elemento* a = Achar(semFuso, "infNFe");
+    const teste::Elemento* s = Achar(arvoreAssinada, "infNFe");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(testes::Diferenca(*a, *s), "");
+    EXPECT_EQ(teste::Diferenca(*a, *s), "");
   }
   EXPECT_GE(documentos, 2);
 }

@@ -23,7 +23,7 @@
 namespace balcao {
 namespace {
 
-using namespace testes;
+using namespace teste;
 
 struct LiberaDoc {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }

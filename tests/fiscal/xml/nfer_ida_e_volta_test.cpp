@@ -41,7 +41,7 @@ void UsarOffsetDoArquivo(const std::string& xml) {
 
 // A document from another program and the changes the writer makes to it
 // by its own rules, applied to the original before the comparison.
-using Arquivo = testes::NormalizacoesDoArquivo;
+using Arquivo = teste::NormalizacoesDoArquivo;
 
 class NFeRIdaEVoltaArquivos : public ::testing::TestWithParam<Arquivo> {
  protected:
@@ -72,7 +72,7 @@ TEST_P(NFeRIdaEVoltaArquivos, PassandoPeloJsonEscreveOMesmoXml) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NFeRIdaEVoltaArquivos,
-                         ::testing::ValuesIn(testes::NormalizacoesDasFixtures()),
+                         ::testing::ValuesIn(teste::NormalizacoesDasFixtures()),
                          [](const auto& info) {
                            return std::string(info.param.nome).substr(0, 4) == "nfce"
                                       ? std::string("NFCe")
@@ -102,21 +102,21 @@ TEST_P(NFeRIdaEVoltaGrupos, OQueOEscritorGravouOLeitorTrazDeVolta) {
   EXPECT_EQ(segundo, primeiro);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Documentos, NFeRIdaEVoltaGrupos,
-    ::testing::Values(Montagem{"VendaNFCe",
-                               [](TNFe& n) {
-                                 teste::VendaNFCe(n);
-                                 // The supplement carries the key, known
-                                 // after a first generation.
-                                 Escrever(n);
-                                 teste::PreencherSuplemento(n);
-                                 teste::PreencherAssinatura(n);
-                               }},
-                      Montagem{"NFeRegimeNormal", [](TNFe& n) { teste::NFeRegimeNormal(n); }},
-                      Montagem{"NFeSimplesExterior",
-                               [](TNFe& n) { teste::NFeSimplesExterior(n); }}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Documentos, NFeRIdaEVoltaGrupos,
+                         ::testing::Values(Montagem{"VendaNFCe",
+                                                    [](TNFe& n) {
+                                                      teste::VendaNFCe(n);
+                                                      // The supplement carries the key, known
+                                                      // after a first generation.
+                                                      Escrever(n);
+                                                      teste::PreencherSuplemento(n);
+                                                      teste::PreencherAssinatura(n);
+                                                    }},
+                                           Montagem{"NFeRegimeNormal",
+                                                    [](TNFe& n) { teste::NFeRegimeNormal(n); }},
+                                           Montagem{"NFeSimplesExterior",
+                                                    [](TNFe& n) { teste::NFeSimplesExterior(n); }}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
 }  // namespace balcao

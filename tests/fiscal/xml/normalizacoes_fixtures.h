@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace balcao::testes {
+namespace balcao::teste {
 
 struct NormalizacoesDoArquivo {
   const char* nome;
@@ -34,4 +34,4 @@ inline const std::vector<NormalizacoesDoArquivo>& NormalizacoesDasFixtures() {
   return arquivos;
 }
 
-}  // namespace balcao::testes
+}  // namespace balcao::teste
