@@ -34,7 +34,7 @@ void MontarVenda(TNFe& nfe, int itens) {
   e.CNPJCPF = "11222333000181";
   e.xNome = "LOJA EXEMPLO COMERCIO LTDA";
   e.EnderEmit.xLgr = "RUA DAS FLORES";
-  e.EnderEmit.nro = "5";
+  e.EnderEmit.nro = std::string("5");  // a literal here trips a false -Wrestrict of GCC 12
   e.EnderEmit.xBairro = "CENTRO";
   e.EnderEmit.cMun = 3550308;
   e.EnderEmit.xMun = "SAO PAULO";

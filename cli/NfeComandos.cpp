@@ -1,5 +1,6 @@
 #include "cli/NfeComandos.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -23,6 +24,9 @@ const char* const kUsoNfeComponente =
     "uso: nfe assinar DOC.json|DOC.xml --pfx ARQUIVO (--senha SENHA | --senha - | "
     "--senha-env VARIAVEL)\n"
     "                 [--csc-id N (--csc CSC | --csc-env VARIAVEL)] [-o ARQUIVO]\n"
+    "                 [--resptec-cnpj CNPJ --resptec-contato NOME --resptec-email EMAIL\n"
+    "                  --resptec-fone FONE [--resptec-ufs UF,UF...]\n"
+    "                  [--resptec-id-csrt NN --resptec-csrt-env VARIAVEL]]\n"
     "     nfe validar ARQUIVO [--schemas PASTA]\n"
     "     nfe verificar ARQUIVO\n"
     "     nfe qrcode ARQUIVO\n"
@@ -80,11 +84,34 @@ std::string UmArquivo(const Args& args) {
   return args.positional[0];
 }
 
+// The program's responsible (infRespTec) from the options; the CSRT, a
+// secret, only through an environment variable.
+void ConfigurarRespTec(const Args& args, TRespTecConf& resp) {
+  resp.CNPJ = args.Get("--resptec-cnpj");
+  resp.xContato = args.Get("--resptec-contato");
+  resp.email = args.Get("--resptec-email");
+  resp.fone = args.Get("--resptec-fone");
+  resp.idCSRT = args.Get("--resptec-id-csrt");
+  if (args.Has("--resptec-ufs")) {
+    resp.UFs.clear();
+    std::string ufs = args.Get("--resptec-ufs");
+    for (std::size_t p = 0; p <= ufs.size();) {
+      const std::size_t q = std::min(ufs.find(',', p), ufs.size());
+      if (q > p) resp.UFs.push_back(ufs.substr(p, q - p));
+      p = q + 1;
+    }
+  }
+  if (args.Has("--resptec-csrt-env"))
+    resp.SetCSRT(LerDoAmbiente(args.Get("--resptec-csrt-env"), kUsoNfeComponente));
+}
+
 }  // namespace
 
 int NfeAssinar(const std::vector<std::string>& argv) {
   const Args args =
-      Parse(argv, {"--pfx", kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id", "--csc", "--csc-env", "-o"});
+      Parse(argv, {"--pfx", kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id", "--csc", "--csc-env", "-o",
+                   "--resptec-cnpj", "--resptec-contato", "--resptec-email", "--resptec-fone",
+                   "--resptec-ufs", "--resptec-id-csrt", "--resptec-csrt-env"});
   const std::string arquivo = UmArquivo(args);
   const std::string pfx = args.Require("--pfx");
   const std::string csc = LerCSC(args, kUsoNfeComponente);
@@ -96,6 +123,7 @@ int NfeAssinar(const std::vector<std::string>& argv) {
     c.Configuracoes().Certificados().SetSenha(senha);
     c.Configuracoes().Geral().SetIdCSC(args.Get("--csc-id"));
     c.Configuracoes().Geral().SetCSC(csc);
+    ConfigurarRespTec(args, c.Configuracoes().Geral().RespTec);
 
     NotaFiscal& nota = Carregar(c, arquivo);
     c.Configuracoes().Geral().SetModeloDF(nota.NFe().Ide.modelo == 55 ? TModeloDF::moNFe

@@ -57,14 +57,7 @@ std::string LerSenha(const Args& a, const std::string& uso) {
   if (!direta && !ambiente) throw UsageError("opção obrigatória ausente: --senha\n" + uso);
   if (direta && ambiente) throw UsageError("use --senha ou --senha-env, não os dois\n" + uso);
 
-  if (ambiente) {
-    const std::string nome = a.Get(kOpcaoSenhaEnv);
-    const char* valor = nome.empty() ? nullptr : std::getenv(nome.c_str());
-    if (valor == nullptr) {
-      throw UsageError("variável de ambiente não definida: " + nome + "\n" + uso);
-    }
-    return valor;
-  }
+  if (ambiente) return LerDoAmbiente(a.Get(kOpcaoSenhaEnv), uso);
   const std::string senha = a.Get(kOpcaoSenha);
   return senha == "-" ? DaEntradaPadrao(uso) : senha;
 }
@@ -74,7 +67,10 @@ std::string LerCSC(const Args& a, const std::string& uso) {
   const bool ambiente = a.options.count("--csc-env") > 0;
   if (direto && ambiente) throw UsageError("use --csc ou --csc-env, não os dois\n" + uso);
   if (!ambiente) return a.Get("--csc");
-  const std::string nome = a.Get("--csc-env");
+  return LerDoAmbiente(a.Get("--csc-env"), uso);
+}
+
+std::string LerDoAmbiente(const std::string& nome, const std::string& uso) {
   const char* valor = nome.empty() ? nullptr : std::getenv(nome.c_str());
   if (valor == nullptr) throw UsageError("variável de ambiente não definida: " + nome + "\n" + uso);
   return valor;

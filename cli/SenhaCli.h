@@ -29,4 +29,8 @@ std::string LerSenha(const Args& a, const std::string& uso);
 // --csc-env is given.
 std::string LerCSC(const Args& a, const std::string& uso);
 
+// A secret kept out of the process list: the value of the environment
+// variable `nome`; UsageError (with `uso` appended) when it is not set.
+std::string LerDoAmbiente(const std::string& nome, const std::string& uso);
+
 }  // namespace balcao::cli

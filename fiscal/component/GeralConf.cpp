@@ -145,7 +145,27 @@ void TGeralConfNFe::Assign(const TGeralConf& source) {
     SetCSC(nfe->CSC());
     VersaoQRCode = nfe->VersaoQRCode;
     CamposFatObrigatorios = nfe->CamposFatObrigatorios;
+    RespTec = nfe->RespTec;
   }
+}
+
+void TRespTecConf::SetCSRT(const std::string& valor) {
+  FCSRT = Trim(valor);
+}
+
+bool TRespTecConf::Configurado() const {
+  return !OnlyNumber(CNPJ).empty();
+}
+
+bool TRespTecConf::ExigidoEm(const std::string& uf) const {
+  for (const std::string& u : UFs)
+    if (UpperCase(Trim(u)) == UpperCase(Trim(uf))) return true;
+  return false;
+}
+
+std::vector<std::string> TRespTecConf::TodasAsUFs() {
+  return {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+          "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 }
 
 }  // namespace balcao

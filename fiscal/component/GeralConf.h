@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "fiscal/component/RamoConfiguracao.h"
 #include "fiscal/model/ConversaoIdentificacao.h"
@@ -55,6 +56,34 @@ class TGeralConf : public RamoConfiguracao {
   std::string FFormatoAlerta = kFormatoAlertaPadrao;
 };
 
+// The responsible for this program (infRespTec): written into every
+// document issued in one of the states of UFs. Every state accepts the
+// group and most of them require it, so the list starts with all of them;
+// a shop may narrow it. Nothing is written while the CNPJ is empty.
+class TRespTecConf {
+ public:
+  std::string CNPJ;
+  std::string xContato;
+  std::string email;
+  std::string fone;
+  // The two-digit identifier of the CSRT the state gave; written (with the
+  // hash) only when the CSRT itself is set.
+  std::string idCSRT;
+  // The CSRT, a secret shared with the state: never shown or logged; only
+  // its hash with the access key leaves the program.
+  const std::string& CSRT() const { return FCSRT; }
+  void SetCSRT(const std::string& valor);
+  std::vector<std::string> UFs = TodasAsUFs();
+
+  bool Configurado() const;
+  // Whether documents of the state `uf` (abbreviation) carry the group.
+  bool ExigidoEm(const std::string& uf) const;
+  static std::vector<std::string> TodasAsUFs();
+
+ private:
+  std::string FCSRT;
+};
+
 class TGeralConfNFe : public TGeralConf {
  public:
   explicit TGeralConfNFe(TConfiguracoes& configuracoes) : TGeralConf(configuracoes) {}
@@ -76,6 +105,7 @@ class TGeralConfNFe : public TGeralConf {
 
   TVersaoQrCode VersaoQRCode = TVersaoQrCode::veqr000;
   bool CamposFatObrigatorios = true;
+  TRespTecConf RespTec;
 
  private:
   TModeloDF FModeloDF = TModeloDF::moNFe;

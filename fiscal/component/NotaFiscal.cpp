@@ -4,6 +4,7 @@
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/component/RegrasNegocio.h"
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilArquivos.h"
@@ -127,6 +128,7 @@ std::string NotaFiscal::GerarXML() {
   FNFeW->Opcoes.CamposFatObrigatorios = geral.CamposFatObrigatorios;
   FNFeW->Opcoes.GerarTXTSimultaneamente = false;
   TimeZoneConf().Assign(conf.WebServices().TimeZoneConf);
+  PreencherRespTec();
 
   FNFeW->GerarXml();
   DescartarAssinaturaAlheia(*FNFeW);
@@ -137,6 +139,28 @@ std::string NotaFiscal::GerarXML() {
   }
   Alertas = Juntar(FNFeW->Gerador.ListaDeAlertas);
   return FXMLOriginal;
+}
+
+void NotaFiscal::PreencherRespTec() {
+  const TRespTecConf& resp = FColecao.Configuracoes().Geral().RespTec;
+  FNFeW->Opcoes.CalcularHashCSRT = nullptr;
+  if (!resp.Configurado() || !resp.ExigidoEm(CodigoParaUF(FNFe->Ide.cUF))) return;
+  TinfRespTec& r = FNFe->infRespTec;
+  r.CNPJ = OnlyNumber(resp.CNPJ);
+  r.xContato = resp.xContato;
+  r.email = resp.email;
+  r.fone = OnlyNumber(resp.fone);
+  r.idCSRT.clear();
+  r.hashCSRT.clear();
+  if (resp.CSRT().empty() || resp.idCSRT.empty()) return;
+  r.idCSRT = resp.idCSRT;
+  // The hash needs the access key, which the writer computes: it asks for
+  // it once the key is known. Only the hash leaves; the CSRT stays here.
+  TComponenteNFe& componente = Componente();
+  const std::string csrt = resp.CSRT();
+  FNFeW->Opcoes.CalcularHashCSRT = [&componente, csrt](const std::string& chave) {
+    return componente.SSL().CalcHash(csrt + chave, TSSLDgst::dgstSHA1, TSSLHashOutput::outBase64);
+  };
 }
 
 void NotaFiscal::Assinar() {

@@ -83,6 +83,9 @@ class NotaFiscal {
   // The NFe element of the signed (or else generated) text, with the
   // declaration in front; a wrapping nfeProc is dropped.
   std::string XMLDoNFe() const;
+  // infRespTec from the configured program responsible, when the state of
+  // the document is one that asks for it (and the CSRT hash hook).
+  void PreencherRespTec();
 
   TNotasFiscais& FColecao;
   std::unique_ptr<TNFe> FNFe;

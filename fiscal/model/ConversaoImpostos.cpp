@@ -37,6 +37,8 @@ constexpr ParCodigo<TCSTIcms> kCSTIcmsEscrita[] = {
     {"90", TCSTIcms::cstPart90}, {"41", TCSTIcms::cstRep41},
     {"", TCSTIcms::cstVazio},    {"91", TCSTIcms::cstICMSOutraUF},
     {"SN", TCSTIcms::cstICMSSN}, {"60", TCSTIcms::cstRep60},
+    {"02", TCSTIcms::cst02},     {"15", TCSTIcms::cst15},
+    {"53", TCSTIcms::cst53},     {"61", TCSTIcms::cst61},
 };
 
 // Reading: the partition and repass members are only reached through their
@@ -53,6 +55,8 @@ constexpr ParCodigo<TCSTIcms> kCSTIcmsLeitura[] = {
     {"90part", TCSTIcms::cstPart90}, {"41rep", TCSTIcms::cstRep41},
     {"", TCSTIcms::cstVazio},        {"91", TCSTIcms::cstICMSOutraUF},
     {"SN", TCSTIcms::cstICMSSN},     {"60rep", TCSTIcms::cstRep60},
+    {"02", TCSTIcms::cst02},         {"15", TCSTIcms::cst15},
+    {"53", TCSTIcms::cst53},         {"61", TCSTIcms::cst61},
 };
 
 constexpr ParCodigo<TCSOSNIcms> kCSOSNEscrita[] = {
@@ -198,6 +202,14 @@ std::string CSTICMSToStrTagPos(TCSTIcms t) {
       return "06";
     case TCSTIcms::cst51:
       return "07";
+    case TCSTIcms::cst02:
+      return "02a";
+    case TCSTIcms::cst15:
+      return "02b";
+    case TCSTIcms::cst53:
+      return "07a";
+    case TCSTIcms::cst61:
+      return "08a";
     case TCSTIcms::cst60:
       return "08";
     case TCSTIcms::cst70:

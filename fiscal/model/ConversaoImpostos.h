@@ -44,7 +44,12 @@ enum class TCSTIcms {
   cstVazio,
   cstICMSOutraUF,
   cstICMSSN,
-  cstRep60
+  cstRep60,
+  // Monophasic fuel taxation.
+  cst02,
+  cst15,
+  cst53,
+  cst61
 };
 
 // [CSOSN]; csosnVazio writes "0" and is read back from an empty text.

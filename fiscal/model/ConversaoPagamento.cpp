@@ -17,13 +17,26 @@ constexpr ParCodigo<TModalidadeFrete> kModFrete[] = {
 };
 
 constexpr ParCodigo<TFormaPagamento> kTPag[] = {
-    {"01", TFormaPagamento::fpDinheiro},        {"02", TFormaPagamento::fpCheque},
-    {"03", TFormaPagamento::fpCartaoCredito},   {"04", TFormaPagamento::fpCartaoDebito},
-    {"05", TFormaPagamento::fpCreditoLoja},     {"10", TFormaPagamento::fpValeAlimentacao},
-    {"11", TFormaPagamento::fpValeRefeicao},    {"12", TFormaPagamento::fpValePresente},
-    {"13", TFormaPagamento::fpValeCombustivel}, {"14", TFormaPagamento::fpDuplicataMercantil},
-    {"15", TFormaPagamento::fpBoletoBancario},  {"90", TFormaPagamento::fpSemPagamento},
+    {"01", TFormaPagamento::fpDinheiro},
+    {"02", TFormaPagamento::fpCheque},
+    {"03", TFormaPagamento::fpCartaoCredito},
+    {"04", TFormaPagamento::fpCartaoDebito},
+    {"05", TFormaPagamento::fpCreditoLoja},
+    {"10", TFormaPagamento::fpValeAlimentacao},
+    {"11", TFormaPagamento::fpValeRefeicao},
+    {"12", TFormaPagamento::fpValePresente},
+    {"13", TFormaPagamento::fpValeCombustivel},
+    {"14", TFormaPagamento::fpDuplicataMercantil},
+    {"15", TFormaPagamento::fpBoletoBancario},
+    {"90", TFormaPagamento::fpSemPagamento},
     {"99", TFormaPagamento::fpOutro},
+    {"16", TFormaPagamento::fpDepositoBancario},
+    {"17", TFormaPagamento::fpPagamentoInstantaneo},
+    {"18", TFormaPagamento::fpTransfBancario},
+    {"19", TFormaPagamento::fpProgramaFidelidade},
+    {"20", TFormaPagamento::fpPagamentoInstantaneoEstatico},
+    {"21", TFormaPagamento::fpCreditoEmLoja},
+    {"22", TFormaPagamento::fpFalhaHardware},
 };
 
 constexpr ParCodigo<TFormaPagamento> kTPagDescricao[] = {
@@ -40,6 +53,13 @@ constexpr ParCodigo<TFormaPagamento> kTPagDescricao[] = {
     {"Boleto Bancário", TFormaPagamento::fpBoletoBancario},
     {"Sem Pagamento", TFormaPagamento::fpSemPagamento},
     {"Outro", TFormaPagamento::fpOutro},
+    {"Depósito Bancário", TFormaPagamento::fpDepositoBancario},
+    {"Pagamento Instantâneo (PIX)", TFormaPagamento::fpPagamentoInstantaneo},
+    {"Transferência bancária, Carteira Digital", TFormaPagamento::fpTransfBancario},
+    {"Programa de fidelidade, Cashback, Crédito Virtual", TFormaPagamento::fpProgramaFidelidade},
+    {"Pagamento Instantâneo (PIX) - Estático", TFormaPagamento::fpPagamentoInstantaneoEstatico},
+    {"Crédito em Loja", TFormaPagamento::fpCreditoEmLoja},
+    {"Pagamento Eletrônico não Informado - falha de hardware", TFormaPagamento::fpFalhaHardware},
 };
 
 constexpr ParCodigo<TBandeiraCartao> kTBand[] = {
@@ -53,6 +73,24 @@ constexpr ParCodigo<TBandeiraCartao> kTBand[] = {
     {"08", TBandeiraCartao::bcAura},
     {"09", TBandeiraCartao::bcCabal},
     {"99", TBandeiraCartao::bcOutros},
+    {"10", TBandeiraCartao::bcAlelo},
+    {"11", TBandeiraCartao::bcBanesCard},
+    {"12", TBandeiraCartao::bcCalCard},
+    {"13", TBandeiraCartao::bcCredz},
+    {"14", TBandeiraCartao::bcDiscover},
+    {"15", TBandeiraCartao::bcGoodCard},
+    {"16", TBandeiraCartao::bcGrenCard},
+    {"17", TBandeiraCartao::bcHiper},
+    {"18", TBandeiraCartao::bcJcB},
+    {"19", TBandeiraCartao::bcMais},
+    {"20", TBandeiraCartao::bcMaxVan},
+    {"21", TBandeiraCartao::bcPolicard},
+    {"22", TBandeiraCartao::bcRedeCompras},
+    {"23", TBandeiraCartao::bcSodexo},
+    {"24", TBandeiraCartao::bcValeCard},
+    {"25", TBandeiraCartao::bcVerocheque},
+    {"26", TBandeiraCartao::bcVR},
+    {"27", TBandeiraCartao::bcTicket},
 };
 
 constexpr ParCodigo<TBandeiraCartao> kTBandDescricao[] = {
@@ -66,6 +104,24 @@ constexpr ParCodigo<TBandeiraCartao> kTBandDescricao[] = {
     {"Aura", TBandeiraCartao::bcAura},
     {"Cabal", TBandeiraCartao::bcCabal},
     {"Outros", TBandeiraCartao::bcOutros},
+    {"Alelo", TBandeiraCartao::bcAlelo},
+    {"Banes Card", TBandeiraCartao::bcBanesCard},
+    {"CalCard", TBandeiraCartao::bcCalCard},
+    {"Credz", TBandeiraCartao::bcCredz},
+    {"Discover", TBandeiraCartao::bcDiscover},
+    {"GoodCard", TBandeiraCartao::bcGoodCard},
+    {"GreenCard", TBandeiraCartao::bcGrenCard},
+    {"Hiper", TBandeiraCartao::bcHiper},
+    {"JcB", TBandeiraCartao::bcJcB},
+    {"Mais", TBandeiraCartao::bcMais},
+    {"MaxVan", TBandeiraCartao::bcMaxVan},
+    {"Policard", TBandeiraCartao::bcPolicard},
+    {"RedeCompras", TBandeiraCartao::bcRedeCompras},
+    {"Sodexo", TBandeiraCartao::bcSodexo},
+    {"ValeCard", TBandeiraCartao::bcValeCard},
+    {"Verocheque", TBandeiraCartao::bcVerocheque},
+    {"VR", TBandeiraCartao::bcVR},
+    {"Ticket", TBandeiraCartao::bcTicket},
 };
 
 constexpr ParCodigo<TtpIntegra> kTpIntegra[] = {

@@ -32,7 +32,15 @@ enum class TFormaPagamento {
   fpDuplicataMercantil,
   fpBoletoBancario,
   fpSemPagamento,
-  fpOutro
+  fpOutro,
+  // Means added by later technical notes.
+  fpDepositoBancario,
+  fpPagamentoInstantaneo,
+  fpTransfBancario,
+  fpProgramaFidelidade,
+  fpPagamentoInstantaneoEstatico,
+  fpCreditoEmLoja,
+  fpFalhaHardware
 };
 // [tBand]
 enum class TBandeiraCartao {
@@ -45,7 +53,26 @@ enum class TBandeiraCartao {
   bcHipercard,
   bcAura,
   bcCabal,
-  bcOutros
+  bcOutros,
+  // Brands added by later technical notes.
+  bcAlelo,
+  bcBanesCard,
+  bcCalCard,
+  bcCredz,
+  bcDiscover,
+  bcGoodCard,
+  bcGrenCard,
+  bcHiper,
+  bcJcB,
+  bcMais,
+  bcMaxVan,
+  bcPolicard,
+  bcRedeCompras,
+  bcSodexo,
+  bcValeCard,
+  bcVerocheque,
+  bcVR,
+  bcTicket
 };
 // [tpIntegra]; tiNaoInformado has an empty code.
 enum class TtpIntegra { tiNaoInformado, tiPagIntegrado, tiPagNaoIntegrado };

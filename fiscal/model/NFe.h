@@ -49,10 +49,13 @@ class TNFe : public Copiavel<TNFe> {
   TTransp Transp;
   TCobr Cobr;
   TpagCollection pag;
+  TinfIntermed infIntermed;
   TInfAdic InfAdic;
   TExporta exporta;
   TCompra compra;
   TCana cana;
+  TinfRespTec infRespTec;
+  TinfSolicNFF infSolicNFF;
   TinfNFeSupl infNFeSupl;
   TSignature signature;
   TProcNFe procNFe;

@@ -57,6 +57,7 @@ class TRefECF : public Copiavel<TRefECF> {
 class TNFrefCollectionItem : public Copiavel<TNFrefCollectionItem> {
  public:
   std::string refNFe;
+  std::string refNFeSig;  // key of the NF-e signed by the issuer of this one
   std::string refCTe;
   TRefNF RefNF;
   TRefNFP RefNFP;
@@ -88,6 +89,8 @@ class TIde : public Copiavel<TIde> {
   TFinalidadeNFe finNFe = TFinalidadeNFe::fnNormal;
   TConsumidorFinal indFinal = TConsumidorFinal::cfNao;
   TPresencaComprador indPres = TPresencaComprador::pcNao;
+  // "0" without, "1" with an intermediary platform; empty when not informed.
+  std::string indIntermed;
   TProcessoEmissao procEmi = TProcessoEmissao::peAplicativoContribuinte;
   std::string verProc;
   TDateTime dhCont = 0;

@@ -6,6 +6,7 @@
 #include "fiscal/model/ConversaoImpostos.h"
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/NFeColecao.h"
+#include "fiscal/model/NFeInfAdic.h"
 #include "fiscal/model/NFeProduto.h"
 
 namespace balcao {
@@ -55,6 +56,31 @@ class TICMS : public Copiavel<TICMS> {
   Currency vBCEfet;
   Currency pICMSEfet;
   Currency vICMSEfet;
+  // Groups of later technical notes.
+  std::string cBenefRBC;      // benefit code of the base reduction (ICMS51)
+  std::string indDeduzDeson;  // "1": the relieved ICMS is deducted from vNF
+  Currency vICMSSTDeson;
+  TMotivoDesoneracaoICMS motDesICMSST = TMotivoDesoneracaoICMS::mdiTaxi;
+  Currency pFCPDif;
+  Currency vFCPDif;
+  Currency vFCPEfet;
+  Currency vICMSSubstituto;
+  // Monophasic fuel taxation (ICMS02, ICMS15, ICMS53, ICMS61).
+  Currency qBCMono;
+  Currency adRemICMS;
+  Currency vICMSMono;
+  Currency qBCMonoReten;
+  Currency adRemICMSReten;
+  Currency vICMSMonoReten;
+  Currency pRedAdRem;
+  std::string motRedAdRem;  // "1" public transport, "9" other
+  Currency vICMSMonoOp;
+  Currency vICMSMonoDif;
+  Currency qBCMonoDif;
+  Currency adRemICMSDif;
+  Currency qBCMonoRet;
+  Currency adRemICMSRet;
+  Currency vICMSMonoRet;
 };
 
 class TIPI : public Copiavel<TIPI> {
@@ -97,6 +123,7 @@ class TPISST : public Copiavel<TPISST> {
   Currency qBCProd;
   Currency vAliqProd;
   Currency vPIS;
+  std::string indSomaPISST;  // "1" when vPIS makes part of vNF
 };
 
 class TCOFINS : public Copiavel<TCOFINS> {
@@ -117,6 +144,7 @@ class TCOFINSST : public Copiavel<TCOFINSST> {
   Currency qBCProd;
   Currency vAliqProd;
   Currency vCOFINS;
+  std::string indSomaCOFINSST;  // "1" when vCOFINS makes part of vNF
 };
 
 class TISSQN : public Copiavel<TISSQN> {
@@ -168,6 +196,14 @@ class TImposto : public Copiavel<TImposto> {
   TICMSUFDest ICMSUFDest;
 };
 
+// Observations of one item (obsItem): one for the taxpayer, one for the
+// authority, each a field name and a text.
+class TobsItem : public Copiavel<TobsItem> {
+ public:
+  TObservacaoCampos obsCont;
+  TObservacaoCampos obsFisco;
+};
+
 class TDetCollectionItem : public Copiavel<TDetCollectionItem> {
  public:
   TProd Prod;
@@ -175,6 +211,7 @@ class TDetCollectionItem : public Copiavel<TDetCollectionItem> {
   Currency pDevol;
   Currency vIPIDevol;
   std::string infAdProd;
+  TobsItem obsItem;
 };
 using TDetCollection = TColecao<TDetCollectionItem>;
 

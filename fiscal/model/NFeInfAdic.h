@@ -27,6 +27,7 @@ class TprocRefCollectionItem : public Copiavel<TprocRefCollectionItem> {
  public:
   std::string nProc;
   TIndicadorProcesso indProc = TIndicadorProcesso::ipSEFAZ;
+  std::string tpAto;  // type of the concession act ("08", "10", ...)
 };
 using TprocRefCollection = TColecao<TprocRefCollectionItem>;
 
@@ -81,6 +82,31 @@ class TCana : public Copiavel<TCana> {
   Currency vFor;
   Currency vTotDed;
   Currency vLiqFor;
+};
+
+// The intermediary platform of a sale (infIntermed).
+class TinfIntermed : public Copiavel<TinfIntermed> {
+ public:
+  std::string CNPJ;
+  std::string idCadIntTran;  // the seller's identifier on the platform
+};
+
+// The responsible for the issuing program (infRespTec); the hash is
+// Base64(SHA-1(CSRT + access key)), filled at generation.
+class TinfRespTec : public Copiavel<TinfRespTec> {
+ public:
+  std::string CNPJ;
+  std::string xContato;
+  std::string email;
+  std::string fone;
+  std::string idCSRT;
+  std::string hashCSRT;
+};
+
+// Request of a fiscal-model issue (infSolicNFF).
+class TinfSolicNFF : public Copiavel<TinfSolicNFF> {
+ public:
+  std::string xSolic;
 };
 
 class TinfNFeSupl : public Copiavel<TinfNFeSupl> {

@@ -74,6 +74,7 @@ class TDest : public Copiavel<TDest> {
 // Fields shared by the pick-up and the delivery place.
 struct TLocalCampos {
   std::string CNPJCPF;
+  std::string xNome;
   std::string xLgr;
   std::string nro;
   std::string xCpl;
@@ -81,6 +82,12 @@ struct TLocalCampos {
   int cMun = 0;
   std::string xMun;
   std::string UF;
+  int CEP = 0;
+  int cPais = 0;  // 0: not informed
+  std::string xPais;
+  std::string fone;
+  std::string Email;
+  std::string IE;
 };
 
 class TRetirada : public TLocalCampos, public Copiavel<TRetirada> {};

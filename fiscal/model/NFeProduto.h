@@ -98,6 +98,7 @@ class TveicProd : public Copiavel<TveicProd> {
 class TmedCollectionItem : public Copiavel<TmedCollectionItem> {
  public:
   std::string cProdANVISA;
+  std::string xMotivoIsencao;
   std::string nLote;
   Currency qLote;
   TDateTime dFab = 0;
@@ -152,6 +153,15 @@ class Tencerrante : public Copiavel<Tencerrante> {
   Currency vEncFin;
 };
 
+// Origin of the fuel (origComb).
+class TorigCombCollectionItem : public Copiavel<TorigCombCollectionItem> {
+ public:
+  std::string indImport;  // "0" national, "1" imported
+  int cUFOrig = 0;
+  Currency pOrig;
+};
+using TorigCombCollection = TColecao<TorigCombCollectionItem>;
+
 class TComb : public Copiavel<TComb> {
  public:
   int cProdANP = 0;
@@ -169,6 +179,32 @@ class TComb : public Copiavel<TComb> {
   TICMSInter ICMSInter;
   TICMSCons ICMSCons;
   Tencerrante encerrante;
+  Currency pBio;
+  TorigCombCollection origComb;
+};
+
+// Presumed ICMS credit of an item (gCred).
+class TgCredCollectionItem : public Copiavel<TgCredCollectionItem> {
+ public:
+  std::string cCredPresumido;
+  Currency pCredPresumido;
+  Currency vCredPresumido;
+};
+using TgCredCollection = TColecao<TgCredCollectionItem>;
+
+// Product of a fiscal-model sale (infProdNFF).
+class TinfProdNFF : public Copiavel<TinfProdNFF> {
+ public:
+  std::string cProdFisco;
+  std::string cOperNFF;
+};
+
+// Packaging of the product (infProdEmb).
+class TinfProdEmb : public Copiavel<TinfProdEmb> {
+ public:
+  std::string xEmb;
+  Currency qVolEmb;
+  std::string uEmb;
 };
 
 class TProd : public Copiavel<TProd> {
@@ -209,6 +245,11 @@ class TProd : public Copiavel<TProd> {
   TIndEscala indEscala = TIndEscala::ieNenhum;
   std::string CNPJFab;
   std::string cBenef;
+  std::string cBarra;      // bar code other than GTIN
+  std::string cBarraTrib;  // the same for the taxable unit
+  TgCredCollection gCred;
+  TinfProdNFF infProdNFF;
+  TinfProdEmb infProdEmb;
 };
 
 }  // namespace balcao

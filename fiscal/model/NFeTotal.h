@@ -22,6 +22,12 @@ class TICMSTot : public Copiavel<TICMSTot> {
   Currency vST;
   Currency vFCPST;
   Currency vFCPSTRet;
+  Currency qBCMono;
+  Currency vICMSMono;
+  Currency qBCMonoReten;
+  Currency vICMSMonoReten;
+  Currency qBCMonoRet;
+  Currency vICMSMonoRet;
   Currency vProd;
   Currency vFrete;
   Currency vSeg;

@@ -103,6 +103,12 @@ class TpagCollectionItem : public Copiavel<TpagCollectionItem> {
   std::string CNPJ;  // card operator
   TBandeiraCartao tBand = TBandeiraCartao::bcVisa;
   std::string cAut;
+  std::string xPag;  // description of the means when tPag is 99
+  TDateTime dPag = 0;
+  std::string CNPJPag;  // where the payment was received, when not the emitter
+  std::string UFPag;
+  std::string CNPJReceb;  // card: beneficiary of the payment
+  std::string idTermPag;  // card: payment terminal
 };
 
 // The payments with the change given to the customer.

@@ -409,6 +409,7 @@ void Visitar(V& v, TRefECF& o) {
 template <class V>
 void Visitar(V& v, TNFrefCollectionItem& o) {
   v.Campo("refNFe", o.refNFe);
+  v.Campo("refNFeSig", o.refNFeSig);
   v.Campo("refCTe", o.refCTe);
   v.Grupo("RefNF", o.RefNF);
   v.Grupo("RefNFP", o.RefNFP);
@@ -438,6 +439,7 @@ void Visitar(V& v, TIde& o) {
   v.Enum("finNFe", o.finNFe, FinNFeToStr, StrToFinNFe);
   v.Enum("indFinal", o.indFinal, ConsumidorFinalToStr, StrToConsumidorFinal);
   v.Enum("indPres", o.indPres, PresencaCompradorToStr, StrToPresencaComprador);
+  v.Campo("indIntermed", o.indIntermed);
   v.Enum("procEmi", o.procEmi, procEmiToStr, StrToprocEmi);
   v.Campo("verProc", o.verProc);
   v.Data("dhCont", o.dhCont);
@@ -511,6 +513,7 @@ void Visitar(V& v, TDest& o) {
 template <class V, class L>
 void VisitarLocal(V& v, L& o) {
   v.Campo("CNPJCPF", o.CNPJCPF);
+  v.Campo("xNome", o.xNome);
   v.Campo("xLgr", o.xLgr);
   v.Campo("nro", o.nro);
   v.Campo("xCpl", o.xCpl);
@@ -518,6 +521,12 @@ void VisitarLocal(V& v, L& o) {
   v.Campo("cMun", o.cMun);
   v.Campo("xMun", o.xMun);
   v.Campo("UF", o.UF);
+  v.Campo("CEP", o.CEP);
+  v.Campo("cPais", o.cPais);
+  v.Campo("xPais", o.xPais);
+  v.Campo("fone", o.fone);
+  v.Campo("Email", o.Email);
+  v.Campo("IE", o.IE);
 }
 template <class V>
 void Visitar(V& v, TRetirada& o) {
@@ -611,6 +620,7 @@ void Visitar(V& v, TveicProd& o) {
 template <class V>
 void Visitar(V& v, TmedCollectionItem& o) {
   v.Campo("cProdANVISA", o.cProdANVISA);
+  v.Campo("xMotivoIsencao", o.xMotivoIsencao);
   v.Campo("nLote", o.nLote);
   v.Campo("qLote", o.qLote);
   v.Data("dFab", o.dFab);
@@ -664,6 +674,13 @@ void Visitar(V& v, Tencerrante& o) {
 }
 
 template <class V>
+void Visitar(V& v, TorigCombCollectionItem& o) {
+  v.Campo("indImport", o.indImport);
+  v.Campo("cUFOrig", o.cUFOrig);
+  v.Campo("pOrig", o.pOrig);
+}
+
+template <class V>
 void Visitar(V& v, TComb& o) {
   v.Campo("cProdANP", o.cProdANP);
   v.Campo("pMixGN", o.pMixGN);
@@ -680,6 +697,28 @@ void Visitar(V& v, TComb& o) {
   v.Grupo("ICMSInter", o.ICMSInter);
   v.Grupo("ICMSCons", o.ICMSCons);
   v.Grupo("encerrante", o.encerrante);
+  v.Campo("pBio", o.pBio);
+  v.Lista("origComb", o.origComb);
+}
+
+template <class V>
+void Visitar(V& v, TgCredCollectionItem& o) {
+  v.Campo("cCredPresumido", o.cCredPresumido);
+  v.Campo("pCredPresumido", o.pCredPresumido);
+  v.Campo("vCredPresumido", o.vCredPresumido);
+}
+
+template <class V>
+void Visitar(V& v, TinfProdNFF& o) {
+  v.Campo("cProdFisco", o.cProdFisco);
+  v.Campo("cOperNFF", o.cOperNFF);
+}
+
+template <class V>
+void Visitar(V& v, TinfProdEmb& o) {
+  v.Campo("xEmb", o.xEmb);
+  v.Campo("qVolEmb", o.qVolEmb);
+  v.Campo("uEmb", o.uEmb);
 }
 
 template <class V>
@@ -720,6 +759,11 @@ void Visitar(V& v, TProd& o) {
   v.Enum("indEscala", o.indEscala, IndEscalaToStr, StrToIndEscala);
   v.Campo("CNPJFab", o.CNPJFab);
   v.Campo("cBenef", o.cBenef);
+  v.Campo("cBarra", o.cBarra);
+  v.Campo("cBarraTrib", o.cBarraTrib);
+  v.Lista("gCred", o.gCred);
+  v.Grupo("infProdNFF", o.infProdNFF);
+  v.Grupo("infProdEmb", o.infProdEmb);
 }
 
 template <class V>
@@ -765,6 +809,29 @@ void Visitar(V& v, TICMS& o) {
   v.Campo("vBCEfet", o.vBCEfet);
   v.Campo("pICMSEfet", o.pICMSEfet);
   v.Campo("vICMSEfet", o.vICMSEfet);
+  v.Campo("cBenefRBC", o.cBenefRBC);
+  v.Campo("indDeduzDeson", o.indDeduzDeson);
+  v.Campo("vICMSSTDeson", o.vICMSSTDeson);
+  v.Enum("motDesICMSST", o.motDesICMSST, motDesICMSToStr, StrTomotDesICMS);
+  v.Campo("pFCPDif", o.pFCPDif);
+  v.Campo("vFCPDif", o.vFCPDif);
+  v.Campo("vFCPEfet", o.vFCPEfet);
+  v.Campo("vICMSSubstituto", o.vICMSSubstituto);
+  v.Campo("qBCMono", o.qBCMono);
+  v.Campo("adRemICMS", o.adRemICMS);
+  v.Campo("vICMSMono", o.vICMSMono);
+  v.Campo("qBCMonoReten", o.qBCMonoReten);
+  v.Campo("adRemICMSReten", o.adRemICMSReten);
+  v.Campo("vICMSMonoReten", o.vICMSMonoReten);
+  v.Campo("pRedAdRem", o.pRedAdRem);
+  v.Campo("motRedAdRem", o.motRedAdRem);
+  v.Campo("vICMSMonoOp", o.vICMSMonoOp);
+  v.Campo("vICMSMonoDif", o.vICMSMonoDif);
+  v.Campo("qBCMonoDif", o.qBCMonoDif);
+  v.Campo("adRemICMSDif", o.adRemICMSDif);
+  v.Campo("qBCMonoRet", o.qBCMonoRet);
+  v.Campo("adRemICMSRet", o.adRemICMSRet);
+  v.Campo("vICMSMonoRet", o.vICMSMonoRet);
 }
 
 template <class V>
@@ -807,6 +874,7 @@ void Visitar(V& v, TPISST& o) {
   v.Campo("qBCProd", o.qBCProd);
   v.Campo("vAliqProd", o.vAliqProd);
   v.Campo("vPIS", o.vPIS);
+  v.Campo("indSomaPISST", o.indSomaPISST);
 }
 
 template <class V>
@@ -827,6 +895,7 @@ void Visitar(V& v, TCOFINSST& o) {
   v.Campo("qBCProd", o.qBCProd);
   v.Campo("vAliqProd", o.vAliqProd);
   v.Campo("vCOFINS", o.vCOFINS);
+  v.Campo("indSomaCOFINSST", o.indSomaCOFINSST);
 }
 
 template <class V>
@@ -878,6 +947,22 @@ void Visitar(V& v, TImposto& o) {
   v.Grupo("ICMSUFDest", o.ICMSUFDest);
 }
 
+template <class V, class O>
+void VisitarObservacao(V& v, O& o) {
+  v.Campo("xCampo", o.xCampo);
+  v.Campo("xTexto", o.xTexto);
+}
+template <class V>
+void Visitar(V& v, TObservacaoCampos& o) {
+  VisitarObservacao(v, o);
+}
+
+template <class V>
+void Visitar(V& v, TobsItem& o) {
+  v.Grupo("obsCont", o.obsCont);
+  v.Grupo("obsFisco", o.obsFisco);
+}
+
 template <class V>
 void Visitar(V& v, TDetCollectionItem& o) {
   v.Grupo("Prod", o.Prod);
@@ -885,6 +970,7 @@ void Visitar(V& v, TDetCollectionItem& o) {
   v.Campo("pDevol", o.pDevol);
   v.Campo("vIPIDevol", o.vIPIDevol);
   v.Campo("infAdProd", o.infAdProd);
+  v.Grupo("obsItem", o.obsItem);
 }
 
 template <class V>
@@ -900,6 +986,12 @@ void Visitar(V& v, TICMSTot& o) {
   v.Campo("vST", o.vST);
   v.Campo("vFCPST", o.vFCPST);
   v.Campo("vFCPSTRet", o.vFCPSTRet);
+  v.Campo("qBCMono", o.qBCMono);
+  v.Campo("vICMSMono", o.vICMSMono);
+  v.Campo("qBCMonoReten", o.qBCMonoReten);
+  v.Campo("vICMSMonoReten", o.vICMSMonoReten);
+  v.Campo("qBCMonoRet", o.qBCMonoRet);
+  v.Campo("vICMSMonoRet", o.vICMSMonoRet);
   v.Campo("vProd", o.vProd);
   v.Campo("vFrete", o.vFrete);
   v.Campo("vSeg", o.vSeg);
@@ -1041,13 +1133,14 @@ void Visitar(V& v, TpagCollectionItem& o) {
   v.Campo("CNPJ", o.CNPJ);
   v.Enum("tBand", o.tBand, BandeiraCartaoToStr, StrToBandeiraCartao);
   v.Campo("cAut", o.cAut);
+  v.Campo("xPag", o.xPag);
+  v.Data("dPag", o.dPag);
+  v.Campo("CNPJPag", o.CNPJPag);
+  v.Campo("UFPag", o.UFPag);
+  v.Campo("CNPJReceb", o.CNPJReceb);
+  v.Campo("idTermPag", o.idTermPag);
 }
 
-template <class V, class O>
-void VisitarObservacao(V& v, O& o) {
-  v.Campo("xCampo", o.xCampo);
-  v.Campo("xTexto", o.xTexto);
-}
 template <class V>
 void Visitar(V& v, TobsContCollectionItem& o) {
   VisitarObservacao(v, o);
@@ -1061,6 +1154,28 @@ template <class V>
 void Visitar(V& v, TprocRefCollectionItem& o) {
   v.Campo("nProc", o.nProc);
   v.Enum("indProc", o.indProc, indProcToStr, StrToindProc);
+  v.Campo("tpAto", o.tpAto);
+}
+
+template <class V>
+void Visitar(V& v, TinfIntermed& o) {
+  v.Campo("CNPJ", o.CNPJ);
+  v.Campo("idCadIntTran", o.idCadIntTran);
+}
+
+template <class V>
+void Visitar(V& v, TinfRespTec& o) {
+  v.Campo("CNPJ", o.CNPJ);
+  v.Campo("xContato", o.xContato);
+  v.Campo("email", o.email);
+  v.Campo("fone", o.fone);
+  v.Campo("idCSRT", o.idCSRT);
+  v.Campo("hashCSRT", o.hashCSRT);
+}
+
+template <class V>
+void Visitar(V& v, TinfSolicNFF& o) {
+  v.Campo("xSolic", o.xSolic);
 }
 
 template <class V>
@@ -1157,10 +1272,13 @@ void Visitar(V& v, TNFe& o) {
   v.Grupo("Cobr", o.Cobr);
   v.Lista("pag", o.pag);
   v.Campo("vTroco", o.pag.vTroco);
+  v.Grupo("infIntermed", o.infIntermed);
   v.Grupo("InfAdic", o.InfAdic);
   v.Grupo("exporta", o.exporta);
   v.Grupo("compra", o.compra);
   v.Grupo("cana", o.cana);
+  v.Grupo("infRespTec", o.infRespTec);
+  v.Grupo("infSolicNFF", o.infSolicNFF);
   v.Grupo("infNFeSupl", o.infNFeSupl);
   v.Grupo("signature", o.signature);
   v.Grupo("procNFe", o.procNFe);

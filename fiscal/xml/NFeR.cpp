@@ -86,6 +86,7 @@ bool TNFeR::LerXml() {
   LerPag();
   LerInfAdic();
   LerExportaCompraCana();
+  LerInfIntermedRespTec();
   LerSignature();
   LerInfNFeSupl();
   LerProtNFe();
@@ -137,6 +138,7 @@ void TNFeR::LerIde() {
     ide.indFinal = CodigoLido(StrToConsumidorFinal, Texto("indFinal"));
     ide.indPres = CodigoLido(StrToPresencaComprador, Texto("indPres"));
   }
+  if (Layout(4.00)) ide.indIntermed = Texto("indIntermed");
   ide.procEmi = CodigoLido(StrToprocEmi, Texto("procEmi"));
   ide.verProc = Texto("verProc");
   ide.dhCont = DataHora("dhCont");
@@ -150,6 +152,7 @@ void TNFeR::LerNFref() {
   for (int i = 1; !Leitor.rExtrai(2, "NFref", "", i).empty(); ++i) {
     TNFrefCollectionItem& ref = refs.Add();
     ref.refNFe = Esp("refNFe");
+    ref.refNFeSig = Esp("refNFeSig");
     if (!Leitor.rExtrai(3, "refNF").empty()) {
       VoltarAoGrupo(2);
       ref.RefNF.cUF = Inteiro("cUF");
@@ -261,6 +264,7 @@ void TNFeR::LerLocais() {
   auto lerLocal = [this](const char* grupo, TLocalCampos& local) {
     if (Leitor.rExtrai(1, grupo).empty()) return;
     local.CNPJCPF = Leitor.rCampoCNPJCPF();
+    local.xNome = Texto("xNome");
     local.xLgr = Texto("xLgr");
     local.nro = Texto("nro");
     local.xCpl = Texto("xCpl");
@@ -268,6 +272,12 @@ void TNFeR::LerLocais() {
     local.cMun = Inteiro("cMun");
     local.xMun = Texto("xMun");
     local.UF = Texto("UF");
+    local.CEP = Inteiro("CEP");
+    local.cPais = Inteiro("cPais");
+    local.xPais = Texto("xPais");
+    local.fone = Texto("fone");
+    local.Email = Texto("email");
+    local.IE = Texto("IE");
   };
   lerLocal("retirada", NFe->Retirada);
   lerLocal("entrega", NFe->Entrega);
@@ -295,6 +305,12 @@ void TNFeR::LerTotal() {
     t.vST = Valor("vST");
     t.vFCPST = Valor("vFCPST");
     t.vFCPSTRet = Valor("vFCPSTRet");
+    t.qBCMono = Valor("qBCMono");
+    t.vICMSMono = Valor("vICMSMono");
+    t.qBCMonoReten = Valor("qBCMonoReten");
+    t.vICMSMonoReten = Valor("vICMSMonoReten");
+    t.qBCMonoRet = Valor("qBCMonoRet");
+    t.vICMSMonoRet = Valor("vICMSMonoRet");
     t.vProd = Valor("vProd");
     t.vFrete = Valor("vFrete");
     t.vSeg = Valor("vSeg");
@@ -421,11 +437,17 @@ void TNFeR::LerPag() {
     item.indPag = CodigoLido(StrToIndpag, Texto("indPag"));
     item.tPag = CodigoLido(StrToFormaPagamento, Texto("tPag"));
     item.vPag = Valor("vPag");
+    item.xPag = Texto("xPag");
+    item.dPag = Data("dPag");
+    item.CNPJPag = Texto("CNPJPag");
+    item.UFPag = Texto("UFPag");
     if (!Leitor.rExtrai(nivel + 1, "card").empty()) {
       item.tpIntegra = CodigoLido(StrTotpIntegra, Texto("tpIntegra"));
       item.CNPJ = Texto("CNPJ");
       item.tBand = CodigoLido(StrToBandeiraCartao, Texto("tBand"));
       item.cAut = Texto("cAut");
+      item.CNPJReceb = Texto("CNPJReceb");
+      item.idTermPag = Texto("idTermPag");
     }
   }
 }
@@ -450,7 +472,25 @@ void TNFeR::LerInfAdic() {
     TprocRefCollectionItem& ref = inf.procRef.Add();
     ref.nProc = Texto("nProc");
     ref.indProc = CodigoLido(StrToindProc, Texto("indProc"));
+    ref.tpAto = Texto("tpAto");
   }
+}
+
+void TNFeR::LerInfIntermedRespTec() {
+  if (!Leitor.rExtrai(1, "infIntermed").empty()) {
+    NFe->infIntermed.CNPJ = Texto("CNPJ");
+    NFe->infIntermed.idCadIntTran = Texto("idCadIntTran");
+  }
+  if (!Leitor.rExtrai(1, "infRespTec").empty()) {
+    TinfRespTec& r = NFe->infRespTec;
+    r.CNPJ = Texto("CNPJ");
+    r.xContato = Texto("xContato");
+    r.email = Texto("email");
+    r.fone = Texto("fone");
+    r.idCSRT = Texto("idCSRT");
+    r.hashCSRT = Texto("hashCSRT");
+  }
+  if (!Leitor.rExtrai(1, "infSolicNFF").empty()) NFe->infSolicNFF.xSolic = Texto("xSolic");
 }
 
 void TNFeR::LerExportaCompraCana() {

@@ -71,6 +71,7 @@ class TNFeR {
   void LerPag();
   void LerInfAdic();
   void LerExportaCompraCana();
+  void LerInfIntermedRespTec();
   void LerSignature();
   void LerInfNFeSupl();
   void LerProtNFe();

@@ -21,6 +21,15 @@ void TNFeR::LerItens() {
 
 void TNFeR::LerItem(TDetCollectionItem& det) {
   det.infAdProd = Texto("infAdProd");
+  if (!Leitor.rExtrai(2, "obsItem").empty()) {
+    auto lerObs = [this](const char* grupo, TObservacaoCampos& obs) {
+      if (Leitor.rExtrai(3, grupo).empty()) return;
+      obs.xCampo = Leitor.rAtributo("xCampo=", grupo).AsString();
+      obs.xTexto = Texto("xTexto");
+    };
+    lerObs("obsCont", det.obsItem.obsCont);
+    lerObs("obsFisco", det.obsItem.obsFisco);
+  }
   if (!Leitor.rExtrai(2, "prod").empty()) LerProd(det.Prod);
   LerImposto(det);
   if (!Leitor.rExtrai(2, "impostoDevol").empty()) {
@@ -32,6 +41,7 @@ void TNFeR::LerItem(TDetCollectionItem& det) {
 void TNFeR::LerProd(TProd& prod) {
   prod.cProd = Texto("cProd");
   prod.cEAN = Texto("cEAN");
+  prod.cBarra = Texto("cBarra");
   prod.xProd = Texto("xProd");
   prod.NCM = Texto("NCM");
   prod.CEST = Texto("CEST");
@@ -47,6 +57,7 @@ void TNFeR::LerProd(TProd& prod) {
   prod.vUnCom = Numero("vUnCom");
   prod.vProd = Valor("vProd");
   prod.cEANTrib = Texto("cEANTrib");
+  prod.cBarraTrib = Texto("cBarraTrib");
   prod.uTrib = Texto("uTrib");
   prod.qTrib = Valor("qTrib");
   prod.vUnTrib = Numero("vUnTrib");
@@ -60,6 +71,22 @@ void TNFeR::LerProd(TProd& prod) {
   prod.nRECOPI = Texto("nRECOPI");
   prod.nFCI = Texto("nFCI");
 
+  prod.gCred.Clear();
+  for (int i = 1; !Leitor.rExtrai(3, "gCred", "", i).empty(); ++i) {
+    TgCredCollectionItem& g = prod.gCred.Add();
+    g.cCredPresumido = Texto("cCredPresumido");
+    g.pCredPresumido = Valor("pCredPresumido");
+    g.vCredPresumido = Valor("vCredPresumido");
+  }
+  if (!Leitor.rExtrai(3, "infProdNFF").empty()) {
+    prod.infProdNFF.cProdFisco = Texto("cProdFisco");
+    prod.infProdNFF.cOperNFF = Texto("cOperNFF");
+  }
+  if (!Leitor.rExtrai(3, "infProdEmb").empty()) {
+    prod.infProdEmb.xEmb = Texto("xEmb");
+    prod.infProdEmb.qVolEmb = Valor("qVolEmb");
+    prod.infProdEmb.uEmb = Texto("uEmb");
+  }
   prod.NVE.Clear();
   for (int i = 1; !Leitor.rExtrai(3, "NVE", "", i).empty(); ++i) prod.NVE.Add().NVE = Texto("NVE");
   LerDI(prod);
@@ -146,6 +173,7 @@ void TNFeR::LerDetalhesProd(TProd& prod) {
   for (int i = 1; !Leitor.rExtrai(3, "med", "", i).empty(); ++i) {
     TmedCollectionItem& m = prod.med.Add();
     m.cProdANVISA = Texto("cProdANVISA");
+    m.xMotivoIsencao = Texto("xMotivoIsencao");
     m.nLote = Texto("nLote");
     m.qLote = Valor("qLote");
     m.dFab = Data("dFab");
@@ -177,6 +205,14 @@ void TNFeR::LerComb(TComb& comb) {
   comb.qTemp = Valor("qTemp");
   // The consumption state of the fuel itself, not the one of ICMSCons.
   comb.UFcons = Texto("UFCons", "ICMSCons");
+  comb.pBio = Valor("pBio");
+  comb.origComb.Clear();
+  for (int i = 1; !Leitor.rExtrai(4, "origComb", "", i).empty(); ++i) {
+    TorigCombCollectionItem& o = comb.origComb.Add();
+    o.indImport = Texto("indImport");
+    o.cUFOrig = Inteiro("cUFOrig");
+    o.pOrig = Valor("pOrig");
+  }
   if (!Leitor.rExtrai(4, "CIDE").empty()) {
     comb.CIDE.qBCProd = Valor("qBCProd");
     comb.CIDE.vAliqProd = Valor("vAliqProd");
@@ -288,6 +324,29 @@ void TNFeR::LerICMS(TICMS& icms) {
   icms.vBCEfet = Valor("vBCEfet");
   icms.pICMSEfet = Valor("pICMSEfet");
   icms.vICMSEfet = Valor("vICMSEfet");
+  icms.cBenefRBC = Texto("cBenefRBC");
+  icms.indDeduzDeson = Texto("indDeduzDeson");
+  icms.vICMSSTDeson = Valor("vICMSSTDeson");
+  icms.motDesICMSST = CodigoLido(StrTomotDesICMS, Texto("motDesICMSST"));
+  icms.pFCPDif = Valor("pFCPDif");
+  icms.vFCPDif = Valor("vFCPDif");
+  icms.vFCPEfet = Valor("vFCPEfet");
+  icms.vICMSSubstituto = Valor("vICMSSubstituto");
+  icms.qBCMono = Valor("qBCMono");
+  icms.adRemICMS = Valor("adRemICMS");
+  icms.vICMSMono = Valor("vICMSMono");
+  icms.qBCMonoReten = Valor("qBCMonoReten");
+  icms.adRemICMSReten = Valor("adRemICMSReten");
+  icms.vICMSMonoReten = Valor("vICMSMonoReten");
+  icms.pRedAdRem = Valor("pRedAdRem");
+  icms.motRedAdRem = Texto("motRedAdRem");
+  icms.vICMSMonoOp = Valor("vICMSMonoOp");
+  icms.vICMSMonoDif = Valor("vICMSMonoDif");
+  icms.qBCMonoDif = Valor("qBCMonoDif");
+  icms.adRemICMSDif = Valor("adRemICMSDif");
+  icms.qBCMonoRet = Valor("qBCMonoRet");
+  icms.adRemICMSRet = Valor("adRemICMSRet");
+  icms.vICMSMonoRet = Valor("vICMSMonoRet");
 
   // The partition and the repass groups share their CST codes with the
   // plain groups; the group name tells them apart.
@@ -335,6 +394,7 @@ void TNFeR::LerPISCOFINS(TImposto& imposto) {
     p.qBCProd = Valor("qBCProd");
     p.vAliqProd = Valor("vAliqProd");
     p.vPIS = Valor("vPIS");
+    p.indSomaPISST = Texto("indSomaPISST");
   }
   if (!Leitor.rExtrai(3, "COFINS").empty()) {
     TCOFINS& c = imposto.COFINS;
@@ -352,6 +412,7 @@ void TNFeR::LerPISCOFINS(TImposto& imposto) {
     c.qBCProd = Valor("qBCProd");
     c.vAliqProd = Valor("vAliqProd");
     c.vCOFINS = Valor("vCOFINS");
+    c.indSomaCOFINSST = Texto("indSomaCOFINSST");
   }
 }
 

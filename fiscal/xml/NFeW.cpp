@@ -104,6 +104,14 @@ void TNFeW::AlertaUF(const std::string& id, const std::string& tag, const std::s
   if (!ValidarUF(uf)) Alerta(id, tag, descricao, "Conteúdo inválido");
 }
 
+void TNFeW::AlertaCodigo(const std::string& id, const std::string& tag, const std::string& valor,
+                         std::initializer_list<const char*> validos, const std::string& descricao) {
+  if (valor.empty()) return;
+  for (const char* v : validos)
+    if (valor == v) return;
+  Alerta(id, tag, descricao, "Conteúdo inválido");
+}
+
 void TNFeW::AlertaMunicipio(const std::string& id, const std::string& tag, int codigo,
                             const std::string& descricao) {
   if (!ValidarMunicipio(codigo)) Alerta(id, tag, descricao, "Conteúdo inválido");
@@ -185,10 +193,15 @@ void TNFeW::GerarInfNFe() {
   GerarTransp();
   GerarCobr();
   if (Layout(400) || (Layout(300) && NFe->Ide.modelo != 55)) GerarPag();
+  if (Layout(400)) GerarInfIntermed();
   GerarInfAdic();
   GerarExporta();
   GerarCompra();
   GerarCana();
+  if (Layout(400)) {
+    GerarInfRespTec();
+    GerarInfSolicNFF();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -241,6 +254,12 @@ void TNFeW::GerarIde() {
     Texto("B25b", "indPres", 1, 1, 1, PresencaCompradorToStr(ide.indPres),
           "Indicador de Presença do Consumidor Final");
   }
+  if (Layout(400)) {
+    Texto("B25c", "indIntermed", 1, 1, 0, ide.indIntermed,
+          "Indicador de intermediador/marketplace");
+    AlertaCodigo("B25c", "indIntermed", ide.indIntermed, {"0", "1"},
+                 "Indicador de intermediador/marketplace");
+  }
   Texto("B26", "procEmi", 1, 1, 1, procEmiToStr(ide.procEmi), "Processo de emissão do DF-e");
   Texto("B27", "verProc", 1, 20, 1, ide.verProc, "Versão do Processo de emissão do DF-e");
   // Rejection 557: every emission type but the normal one needs the
@@ -282,6 +301,14 @@ void TNFeW::GerarNFref() {
                      "Chave de acesso da NF-e referenciada");
       if (!ValidarChave(ref.refNFe))
         Alerta("B13", "refNFe", "Chave de acesso da NF-e referenciada", "Conteúdo inválido");
+    }
+    if (!ref.refNFeSig.empty()) {
+      Gerador.wCampo(TTipoCampo::tcEsp, "B13a", "refNFeSig", 44, 44, 1, OnlyNumber(ref.refNFeSig),
+                     "Chave de acesso da NF-e referenciada com assinatura do emitente");
+      if (!ValidarChave(ref.refNFeSig))
+        Alerta("B13a", "refNFeSig",
+               "Chave de acesso da NF-e referenciada com assinatura do emitente",
+               "Conteúdo inválido");
     }
     if (ref.RefNF.nNF > 0) {
       const TRefNF& nf = ref.RefNF;
@@ -484,6 +511,8 @@ void TNFeW::GerarLocal(const std::string& grupo, char letra, const TLocalCampos&
   const auto id = [letra](const char* numero) { return std::string(1, letra) + numero; };
   Gerador.wGrupo(grupo, id("01"));
   Gerador.wCampoCNPJCPF(id("02"), id("02a"), local.CNPJCPF, true, false);
+  if (Layout(400))
+    Texto(id("02b"), "xNome", 2, 60, 0, local.xNome, "Razão Social ou Nome do Expedidor");
   Texto(id("03"), "xLgr", 2, 60, 1, local.xLgr, "Logradouro");
   Texto(id("04"), "nro", 1, 60, 1, ExecutarAjusteTagNro(Opcoes.AjustarTagNro, local.nro), "Número");
   Texto(id("05"), "xCpl", 1, 60, 0, local.xCpl, "Complemento");
@@ -493,6 +522,14 @@ void TNFeW::GerarLocal(const std::string& grupo, char letra, const TLocalCampos&
   Texto(id("08"), "xMun", 2, 60, 1, xMun, "Nome do Município");
   Texto(id("09"), "UF", 2, 2, 1, UF, "Sigla da UF");
   AlertaUF(id("09"), "UF", UF);
+  if (Layout(400)) {
+    Inteiro(id("10"), "CEP", 8, 8, 0, local.CEP, "Código do CEP");
+    Inteiro(id("11"), "cPais", 1, 4, 0, local.cPais, "Código do País");
+    Texto(id("12"), "xPais", 2, 60, 0, local.xPais, "Nome do País");
+    Texto(id("13"), "fone", 6, 14, 0, OnlyNumber(local.fone), "Telefone");
+    Texto(id("14"), "email", 1, 60, 0, local.Email, "Endereço de e-mail");
+    Texto(id("15"), "IE", 2, 14, 0, local.IE, "Inscrição Estadual");
+  }
   Gerador.wGrupo("/" + grupo);
 }
 
@@ -521,6 +558,7 @@ void TNFeW::GerarDet() {
     GerarImposto(item);
     if (item.pDevol > Currency()) GerarImpostoDevol(item);
     Texto("V01", "infAdProd", 1, 500, 0, item.infAdProd, "Informações adicionais do Produto");
+    if (Layout(400)) GerarObsItem(item);
     Gerador.wGrupo("/det");
   }
 }
@@ -534,6 +572,8 @@ void TNFeW::GerarProd(const TDetCollectionItem& det) {
     std::string erro = ValidarGTIN(p.cEAN);
     if (!erro.empty()) Alerta("I03", "cEAN", "Código de Barra do Item", erro);
   }
+  if (Layout(400))
+    Texto("I03a", "cBarra", 3, 30, 0, p.cBarra, "Código de barras diferente do padrão GTIN");
   const bool homologacao65 =
       NFe->Ide.modelo == 65 && p.nItem == 1 && NFe->Ide.tpAmb != TTipoAmbiente::taProducao;
   Texto("I04", "xProd", 1, 120, 1, homologacao65 ? std::string(kHomologacaoProd) : p.xProd,
@@ -554,6 +594,7 @@ void TNFeW::GerarProd(const TDetCollectionItem& det) {
     }
     Texto("I05f", "cBenef", 8, 10, 0, p.cBenef,
           "Código de Benefício Fiscal na UF aplicado ao item");
+    GerarCredPresumido(p);
   } else {
     Texto("I05w", "CEST", 7, 7, 0, cest, "Código Identificador da Substitução Tributária");
   }
@@ -572,6 +613,9 @@ void TNFeW::GerarProd(const TDetCollectionItem& det) {
     std::string erro = ValidarGTIN(p.cEANTrib);
     if (!erro.empty()) Alerta("I12", "cEANTrib", "Código de Barra do Item Tributação", erro);
   }
+  if (Layout(400))
+    Texto("I12a", "cBarraTrib", 3, 30, 0, p.cBarraTrib,
+          "Código de barras da unidade tributável diferente do padrão GTIN");
   Texto("I13", "uTrib", 1, 6, 1, p.uTrib, "Unidade Tributável");
   Valor(TTipoCampo::tcDe4, "I14", "qTrib", 0, 15, 1, p.qTrib, "Quantidade Tributável");
   Gerador.wCampo(tipoUnitario, "I14a", "vUnTrib", 0, 21, 1, p.vUnTrib,
@@ -589,7 +633,10 @@ void TNFeW::GerarProd(const TDetCollectionItem& det) {
   Texto("I31", "nItemPed", 6, 6, 0, OnlyNumber(p.nItemPed),
         "Item do Pedido de Compra da DI – adição");
   Texto("I70", "nFCI", 36, 36, 0, p.nFCI, "Número de Controle da FCI");
-  if (Layout(400)) GerarRastro(p);
+  if (Layout(400)) {
+    GerarRastro(p);
+    GerarInfProdNFFEmb(p);
+  }
   GerarVeicProd(p);
   GerarMed(p);
   GerarArma(p);
@@ -687,6 +734,54 @@ void TNFeW::GerarRastro(const TProd& prod) {
   }
 }
 
+void TNFeW::GerarCredPresumido(const TProd& prod) {
+  if (prod.gCred.Count() > 4) AlertaMaximo("I05g", "gCred", "Crédito presumido", 4);
+  for (int i = 0; i < prod.gCred.Count(); ++i) {
+    const TgCredCollectionItem& g = prod.gCred.Items(i);
+    Gerador.wGrupo("gCred", "I05g");
+    Texto("I05h", "cCredPresumido", 8, 10, 1, g.cCredPresumido,
+          "Código de Benefício Fiscal de Crédito Presumido na UF");
+    Taxa("I05i", "pCredPresumido", 1, g.pCredPresumido, "Percentual do Crédito Presumido");
+    Valor(TTipoCampo::tcDe2, "I05j", "vCredPresumido", 1, 15, 1, g.vCredPresumido,
+          "Valor do Crédito Presumido");
+    Gerador.wGrupo("/gCred");
+  }
+}
+
+void TNFeW::GerarInfProdNFFEmb(const TProd& prod) {
+  const TinfProdNFF& nff = prod.infProdNFF;
+  if (!nff.cProdFisco.empty() || !nff.cOperNFF.empty()) {
+    Gerador.wGrupo("infProdNFF", "I86");
+    Texto("I87", "cProdFisco", 14, 14, 1, nff.cProdFisco, "Código Fiscal do Produto");
+    Texto("I88", "cOperNFF", 1, 5, 1, nff.cOperNFF, "Código da operação selecionada no NFF");
+    Gerador.wGrupo("/infProdNFF");
+  }
+  const TinfProdEmb& emb = prod.infProdEmb;
+  if (!emb.xEmb.empty() || !emb.uEmb.empty() || emb.qVolEmb != Currency()) {
+    Gerador.wGrupo("infProdEmb", "I89");
+    Texto("I90", "xEmb", 1, 8, 1, emb.xEmb, "Embalagem do produto");
+    Valor(TTipoCampo::tcDe3, "I91", "qVolEmb", 1, 12, 1, emb.qVolEmb,
+          "Volume do produto na embalagem");
+    Texto("I92", "uEmb", 1, 8, 1, emb.uEmb, "Unidade de medida da embalagem");
+    Gerador.wGrupo("/infProdEmb");
+  }
+}
+
+void TNFeW::GerarObsItem(const TDetCollectionItem& det) {
+  const TobsItem& obs = det.obsItem;
+  const bool cont = !obs.obsCont.xCampo.empty() || !obs.obsCont.xTexto.empty();
+  const bool fisco = !obs.obsFisco.xCampo.empty() || !obs.obsFisco.xTexto.empty();
+  if (!cont && !fisco) return;
+  Gerador.wGrupo("obsItem", "VA01");
+  if (cont)
+    GerarObservacao("obsCont", {"VA02", "VA03", "VA04"}, Trim(obs.obsCont.xCampo),
+                    obs.obsCont.xCampo, obs.obsCont.xTexto);
+  if (fisco)
+    GerarObservacao("obsFisco", {"VA05", "VA06", "VA07"}, Trim(obs.obsFisco.xCampo),
+                    obs.obsFisco.xCampo, obs.obsFisco.xTexto);
+  Gerador.wGrupo("/obsItem");
+}
+
 void TNFeW::GerarVeicProd(const TProd& prod) {
   const TveicProd& v = prod.veicProd;
   if (Trim(v.chassi).empty()) return;
@@ -727,7 +822,8 @@ void TNFeW::GerarMed(const TProd& prod) {
     const TmedCollectionItem& m = prod.med.Items(i);
     Gerador.wGrupo("med", "K01");
     if (Layout(400)) {
-      Texto("K01a", "cProdANVISA", 13, 13, 1, m.cProdANVISA, "Código de Produto da ANVISA");
+      Texto("K01a", "cProdANVISA", 6, 13, 1, m.cProdANVISA, "Código de Produto da ANVISA");
+      Texto("K01b", "xMotivoIsencao", 1, 255, 0, m.xMotivoIsencao, "Motivo da isenção da ANVISA");
     } else {
       Texto("K02", "nLote", 1, 20, 1, m.nLote, "Número do Lote do medicamento");
       Valor(TTipoCampo::tcDe3, "K03", "qLote", 0, 11, 1, m.qLote,
@@ -805,6 +901,25 @@ void TNFeW::GerarComb(const TProd& prod) {
       Valor(TTipoCampo::tcDe3, "LA16", "vEncFin", 1, 15, 1, e.vEncFin,
             "Valor do Encerrante no final do abastecimento");
       Gerador.wGrupo("/encerrante");
+    }
+    if (Layout(400)) {
+      Valor(TTipoCampo::tcDe4, "LA17", "pBio", 1, 7, 0, c.pBio,
+            "Percentual do índice de mistura do Biodiesel");
+      if (c.origComb.Count() > 30)
+        AlertaMaximo("LA18", "origComb", "Grupo indicador da origem do combustível", 30);
+      for (int i = 0; i < c.origComb.Count(); ++i) {
+        const TorigCombCollectionItem& o = c.origComb.Items(i);
+        Gerador.wGrupo("origComb", "LA18");
+        Texto("LA19", "indImport", 1, 1, 1, o.indImport, "Indicador de importação");
+        AlertaCodigo("LA19", "indImport", o.indImport, {"0", "1"}, "Indicador de importação");
+        Inteiro("LA20", "cUFOrig", 2, 2, 1, o.cUFOrig, "UF de origem do produtor ou do importador");
+        if (!ValidarCodigoUF(o.cUFOrig))
+          Alerta("LA20", "cUFOrig", "UF de origem do produtor ou do importador",
+                 "Conteúdo inválido");
+        Valor(TTipoCampo::tcDe4, "LA21", "pOrig", 1, 7, 1, o.pOrig,
+              "Percentual originário para a UF");
+        Gerador.wGrupo("/origComb");
+      }
     }
   } else {
     const bool semICMS =

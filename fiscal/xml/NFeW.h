@@ -3,6 +3,8 @@
 // and the older 2.00 to 3.10 through version tests), every group in the
 // layout's order, with the alerts of the generator for bad data.
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "fiscal/model/ConversaoConfiguracao.h"
@@ -28,6 +30,10 @@ class TNFeW {
     bool ValidarInscricoes = false;
     bool ValidarListaServicos = false;
     bool CamposFatObrigatorios = true;
+    // Base64 of SHA-1(CSRT + access key) for infRespTec; the document set
+    // installs it when the program's CSRT is configured, so the secret
+    // itself never reaches the writer. Empty: hashCSRT is written as held.
+    std::function<std::string(const std::string& chave)> CalcularHashCSRT;
   };
 
   explicit TNFeW(TNFe& AOwner);
@@ -78,6 +84,9 @@ class TNFeW {
                     int maximo);
   void AlertaUF(const std::string& id, const std::string& tag, const std::string& uf,
                 const std::string& descricao = "Sigla da UF");
+  // "Conteúdo inválido" when a filled code is none of `validos`.
+  void AlertaCodigo(const std::string& id, const std::string& tag, const std::string& valor,
+                    std::initializer_list<const char*> validos, const std::string& descricao);
   void AlertaMunicipio(const std::string& id, const std::string& tag, int codigo,
                        const std::string& descricao);
   std::string DataHoraComFuso(TDateTime valor) const;
@@ -106,6 +115,9 @@ class TNFeW {
   void GerarMed(const TProd& prod);
   void GerarArma(const TProd& prod);
   void GerarComb(const TProd& prod);
+  void GerarCredPresumido(const TProd& prod);
+  void GerarInfProdNFFEmb(const TProd& prod);
+  void GerarObsItem(const TDetCollectionItem& det);
 
   // Taxes of one item.
   void GerarImposto(TDetCollectionItem& det);
@@ -122,6 +134,11 @@ class TNFeW {
   void GerarBlocoSTRetido(const TICMS& icms);
   void GerarBlocoDesoneracao(const TICMS& icms);
   void GerarBlocoCreditoSN(const TICMS& icms);
+  void GerarIndDeduzDeson(const TICMS& icms);
+  void GerarBlocoDesoneracaoST(const TICMS& icms);
+  void GerarBlocoFCPDiferido(const TICMS& icms);
+  void GerarICMSSubstituto(const TICMS& icms);
+  void GerarBlocoMonofasico(const TICMS& icms);
   void GerarCaudaPartilha(const TICMS& icms);
   bool CondicaoPartilha(const TICMS& icms) const;
   void GerarIPI(TDetCollectionItem& det);
@@ -146,6 +163,18 @@ class TNFeW {
   void GerarExporta();
   void GerarCompra();
   void GerarCana();
+  void GerarInfIntermed();
+  // An obsCont/obsFisco group: the xCampo attribute and the xTexto element.
+  struct IdsObservacao {
+    const char* grupo;
+    const char* campo;
+    const char* texto;
+  };
+  void GerarObservacao(const std::string& grupo, const IdsObservacao& ids,
+                       const std::string& xCampoAtributo, const std::string& xCampo,
+                       const std::string& xTexto);
+  void GerarInfRespTec();
+  void GerarInfSolicNFF();
   void GerarInfNFeSupl();
   void GerarSignature();
   std::string TextoProtocolo() const;

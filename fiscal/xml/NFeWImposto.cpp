@@ -50,11 +50,14 @@ struct TNFeW::LayoutContribuicao {
   const char* tagValor;
   const char* descValor;
   const char* alertaValorEQuantidade;
+  const char* idIndSoma;  // ST groups only
+  const char* tagIndSoma;
 };
 
 struct TNFeW::ValoresContribuicao {
   std::string CST;  // empty for the ST groups
   Currency vBC, aliquota, valor, qBCProd, vAliqProd;
+  std::string indSoma;  // ST groups only
 };
 
 namespace {
@@ -79,7 +82,9 @@ const TNFeW::LayoutContribuicao kPIS = {.grupo = "PIS",
                                         .descAliq = "Alíquota do PIS (em percentual)",
                                         .tagValor = "vPIS",
                                         .descValor = "Valor do PIS",
-                                        .alertaValorEQuantidade = kAlertaPIS};
+                                        .alertaValorEQuantidade = kAlertaPIS,
+                                        .idIndSoma = "",
+                                        .tagIndSoma = ""};
 const TNFeW::LayoutContribuicao kPISST = {.grupo = "PISST",
                                           .idGrupo = "R01",
                                           .idsGrupos = {},
@@ -93,7 +98,9 @@ const TNFeW::LayoutContribuicao kPISST = {.grupo = "PISST",
                                           .descAliq = "Alíquota do PIS (em percentual)",
                                           .tagValor = "vPIS",
                                           .descValor = "Valor do PIS",
-                                          .alertaValorEQuantidade = kAlertaPIS};
+                                          .alertaValorEQuantidade = kAlertaPIS,
+                                          .idIndSoma = "R07",
+                                          .tagIndSoma = "indSomaPISST"};
 const TNFeW::LayoutContribuicao kCOFINS = {.grupo = "COFINS",
                                            .idGrupo = "S01",
                                            .idsGrupos = {"S02", "S03", "S04", "S05"},
@@ -107,7 +114,9 @@ const TNFeW::LayoutContribuicao kCOFINS = {.grupo = "COFINS",
                                            .descAliq = "Alíquota da COFINS (em percentual)",
                                            .tagValor = "vCOFINS",
                                            .descValor = "Valor do COFINS",
-                                           .alertaValorEQuantidade = kAlertaCOFINS};
+                                           .alertaValorEQuantidade = kAlertaCOFINS,
+                                           .idIndSoma = "",
+                                           .tagIndSoma = ""};
 const TNFeW::LayoutContribuicao kCOFINSST = {.grupo = "COFINSST",
                                              .idGrupo = "T01",
                                              .idsGrupos = {},
@@ -121,7 +130,9 @@ const TNFeW::LayoutContribuicao kCOFINSST = {.grupo = "COFINSST",
                                              .descAliq = "Alíquota da COFINS (em percentual)",
                                              .tagValor = "vCOFINS",
                                              .descValor = "Valor do COFINS",
-                                             .alertaValorEQuantidade = kAlertaCOFINS};
+                                             .alertaValorEQuantidade = kAlertaCOFINS,
+                                             .idIndSoma = "T07",
+                                             .tagIndSoma = "indSomaCOFINSST"};
 
 }  // namespace
 
@@ -142,16 +153,16 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
   }
   const TPIS& pis = imp.PIS;
   GerarContribuicao(
-      kPIS, {CSTPISToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd, pis.vAliqProd});
+      kPIS, {CSTPISToStr(pis.CST), pis.vBC, pis.pPIS, pis.vPIS, pis.qBCProd, pis.vAliqProd, ""});
   const TPISST& pisST = imp.PISST;
-  GerarContribuicaoST(kPISST,
-                      {"", pisST.vBc, pisST.pPis, pisST.vPIS, pisST.qBCProd, pisST.vAliqProd});
+  GerarContribuicaoST(kPISST, {"", pisST.vBc, pisST.pPis, pisST.vPIS, pisST.qBCProd,
+                               pisST.vAliqProd, pisST.indSomaPISST});
   const TCOFINS& cof = imp.COFINS;
   GerarContribuicao(kCOFINS, {CSTCOFINSToStr(cof.CST), cof.vBC, cof.pCOFINS, cof.vCOFINS,
-                              cof.qBCProd, cof.vAliqProd});
+                              cof.qBCProd, cof.vAliqProd, ""});
   const TCOFINSST& cofST = imp.COFINSST;
-  GerarContribuicaoST(
-      kCOFINSST, {"", cofST.vBC, cofST.pCOFINS, cofST.vCOFINS, cofST.qBCProd, cofST.vAliqProd});
+  GerarContribuicaoST(kCOFINSST, {"", cofST.vBC, cofST.pCOFINS, cofST.vCOFINS, cofST.qBCProd,
+                                  cofST.vAliqProd, cofST.indSomaCOFINSST});
   if (Positivo(imp.ICMSUFDest.pICMSInterPart)) GerarICMSUFDest(det);
   Gerador.wGrupo("/imposto");
 }
@@ -244,7 +255,10 @@ void TNFeW::GerarBlocoSTRetido(const TICMS& icms) {
   if (!Positivo(icms.vBCSTRet) && !Positivo(icms.vICMSSTRet)) return;
   Valor(TTipoCampo::tcDe2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet,
         "Valor da BC do ICMS ST Retido");
-  if (Layout(400)) Taxa("N26.1", "pST", 1, icms.pST, "Alíquota suportada pelo Consumidor Final");
+  if (Layout(400)) {
+    Taxa("N26.1", "pST", 1, icms.pST, "Alíquota suportada pelo Consumidor Final");
+    GerarICMSSubstituto(icms);
+  }
   Valor(TTipoCampo::tcDe2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet,
         "Valor do ICMS Substituição Tributaria Retido");
 }
@@ -255,6 +269,92 @@ void TNFeW::GerarBlocoDesoneracao(const TICMS& icms) {
         "Valor do ICMS Desoneração");
   Texto("N28", "motDesICMS", 1, 2, 1, motDesICMSToStr(icms.motDesICMS),
         "Motivo da desoneração do ICMS");
+  GerarIndDeduzDeson(icms);
+}
+
+void TNFeW::GerarIndDeduzDeson(const TICMS& icms) {
+  if (!Layout(400)) return;
+  Texto("N28b", "indDeduzDeson", 1, 1, 0, icms.indDeduzDeson,
+        "Indica se o valor do ICMS desonerado deduz do valor do item");
+  AlertaCodigo("N28b", "indDeduzDeson", icms.indDeduzDeson, {"0", "1"},
+               "Indica se o valor do ICMS desonerado deduz do valor do item");
+}
+
+void TNFeW::GerarBlocoDesoneracaoST(const TICMS& icms) {
+  if (!Layout(400) || !Positivo(icms.vICMSSTDeson)) return;
+  Valor(TTipoCampo::tcDe2, "N33a", "vICMSSTDeson", 1, 15, 1, icms.vICMSSTDeson,
+        "Valor do ICMS-ST desonerado");
+  Texto("N33b", "motDesICMSST", 1, 2, 1, motDesICMSToStr(icms.motDesICMSST),
+        "Motivo da desoneração do ICMS-ST");
+}
+
+void TNFeW::GerarBlocoFCPDiferido(const TICMS& icms) {
+  if (!Layout(400)) return;
+  if (!Positivo(icms.pFCPDif) && !Positivo(icms.vFCPDif) && !Positivo(icms.vFCPEfet)) return;
+  Taxa("N17d", "pFCPDif", 1, icms.pFCPDif, "Percentual do diferimento do ICMS relativo ao FCP");
+  Valor(TTipoCampo::tcDe2, "N17e", "vFCPDif", 1, 15, 1, icms.vFCPDif,
+        "Valor do ICMS relativo ao FCP diferido");
+  Valor(TTipoCampo::tcDe2, "N17f", "vFCPEfet", 1, 15, 0, icms.vFCPEfet,
+        "Valor efetivo do ICMS relativo ao FCP");
+}
+
+void TNFeW::GerarICMSSubstituto(const TICMS& icms) {
+  Valor(TTipoCampo::tcDe2, "N26b", "vICMSSubstituto", 1, 15, 0, icms.vICMSSubstituto,
+        "Valor do ICMS próprio do Substituto");
+}
+
+// ICMS02, ICMS15, ICMS53 and ICMS61: monophasic taxation of fuels, by
+// quantity and ad rem rate.
+void TNFeW::GerarBlocoMonofasico(const TICMS& icms) {
+  const auto quantidade = [&](const char* id, const char* tag, int occ, Currency v,
+                              const char* desc) {
+    Valor(TTipoCampo::tcDe4, id, tag, 1, 16, occ, v, desc);
+  };
+  const auto valor = [&](const char* id, const char* tag, int occ, Currency v, const char* desc) {
+    Valor(TTipoCampo::tcDe2, id, tag, 1, 15, occ, v, desc);
+  };
+  switch (icms.CST) {
+    case TCSTIcms::cst02:
+      quantidade("N37a", "qBCMono", 0, icms.qBCMono, "Quantidade tributada");
+      Taxa("N38", "adRemICMS", 1, icms.adRemICMS, "Alíquota ad rem do imposto");
+      valor("N39", "vICMSMono", 1, icms.vICMSMono, "Valor do ICMS próprio");
+      break;
+    case TCSTIcms::cst15:
+      quantidade("N37a", "qBCMono", 0, icms.qBCMono, "Quantidade tributada");
+      Taxa("N38", "adRemICMS", 1, icms.adRemICMS, "Alíquota ad rem do imposto");
+      valor("N39", "vICMSMono", 1, icms.vICMSMono, "Valor do ICMS próprio");
+      quantidade("N39a", "qBCMonoReten", 0, icms.qBCMonoReten,
+                 "Quantidade tributada sujeita a retenção");
+      Taxa("N39b", "adRemICMSReten", 1, icms.adRemICMSReten,
+           "Alíquota ad rem do imposto com retenção");
+      valor("N39c", "vICMSMonoReten", 1, icms.vICMSMonoReten, "Valor do ICMS com retenção");
+      if (Positivo(icms.pRedAdRem) || !icms.motRedAdRem.empty()) {
+        Valor(TTipoCampo::tcDe2, "N39d", "pRedAdRem", 1, 5, 1, icms.pRedAdRem,
+              "Percentual de redução do valor da alíquota ad rem do ICMS");
+        Texto("N39e", "motRedAdRem", 1, 1, 1, icms.motRedAdRem, "Motivo da redução do ad rem");
+        AlertaCodigo("N39e", "motRedAdRem", icms.motRedAdRem, {"1", "9"},
+                     "Motivo da redução do ad rem");
+      }
+      break;
+    case TCSTIcms::cst53:
+      quantidade("N37a", "qBCMono", 0, icms.qBCMono, "Quantidade tributada");
+      Taxa("N38", "adRemICMS", 0, icms.adRemICMS, "Alíquota ad rem do imposto");
+      valor("N39f", "vICMSMonoOp", 0, icms.vICMSMonoOp, "Valor do ICMS da operação");
+      Taxa("N39g", "pDif", 0, icms.pDif, "Percentual do diferimento");
+      valor("N39h", "vICMSMonoDif", 0, icms.vICMSMonoDif, "Valor do ICMS diferido");
+      valor("N39", "vICMSMono", 0, icms.vICMSMono, "Valor do ICMS próprio devido");
+      quantidade("N39i", "qBCMonoDif", 0, icms.qBCMonoDif, "Quantidade tributada diferida");
+      Taxa("N39j", "adRemICMSDif", 0, icms.adRemICMSDif, "Alíquota ad rem do imposto diferido");
+      break;
+    case TCSTIcms::cst61:
+      quantidade("N43a", "qBCMonoRet", 0, icms.qBCMonoRet,
+                 "Quantidade tributada retida anteriormente");
+      Taxa("N44", "adRemICMSRet", 1, icms.adRemICMSRet, "Alíquota ad rem do imposto retido");
+      valor("N45", "vICMSMonoRet", 1, icms.vICMSMonoRet, "Valor do ICMS retido anteriormente");
+      break;
+    default:
+      break;
+  }
 }
 
 void TNFeW::GerarBlocoCreditoSN(const TICMS& icms) {
@@ -326,6 +426,18 @@ void TNFeW::GerarICMSNormal(const TICMS& icms) {
     case TCSTIcms::cst00:
       sufixo = "00";
       break;
+    case TCSTIcms::cst02:
+      sufixo = "02";
+      break;
+    case TCSTIcms::cst15:
+      sufixo = "15";
+      break;
+    case TCSTIcms::cst53:
+      sufixo = "53";
+      break;
+    case TCSTIcms::cst61:
+      sufixo = "61";
+      break;
     case TCSTIcms::cst10:
       sufixo = "10";
       break;
@@ -380,6 +492,12 @@ void TNFeW::GerarICMSNormal(const TICMS& icms) {
       GerarBlocoICMSProprio(icms);
       GerarBlocoFCP(icms, "", "N17b", "N17c", false, false);
       break;
+    case TCSTIcms::cst02:
+    case TCSTIcms::cst15:
+    case TCSTIcms::cst53:
+    case TCSTIcms::cst61:
+      GerarBlocoMonofasico(icms);
+      break;
     case TCSTIcms::cst10:
     case TCSTIcms::cstPart10:
       Texto("N13", "modBC", 1, 1, 1, modBCToStr(icms.modBC),
@@ -393,6 +511,7 @@ void TNFeW::GerarICMSNormal(const TICMS& icms) {
       GerarBlocoFCP(icms, "N23a", "N23b", "N23d", true, false);
       GerarBlocoST(icms);
       GerarBlocoFCPST(icms, false);
+      if (icms.CST == TCSTIcms::cst10) GerarBlocoDesoneracaoST(icms);
       GerarCaudaPartilha(icms);
       break;
     case TCSTIcms::cst20:
@@ -419,6 +538,7 @@ void TNFeW::GerarICMSNormal(const TICMS& icms) {
                 "Valor do ICMS Desoneração");
           Texto("N13b", "motDesICMS", 1, 2, 1, motDesICMSToStr(icms.motDesICMS),
                 "Motivo da desoneração do ICMS");
+          GerarIndDeduzDeson(icms);
         }
       } else {
         Valor(TTipoCampo::tcDe2, "N17", "vICMS", 1, 15, 0, icms.vICMS, "Valor do ICMS");
@@ -431,6 +551,9 @@ void TNFeW::GerarICMSNormal(const TICMS& icms) {
       Texto("N13", "modBC", 1, 1, 0, modBCToStr(icms.modBC),
             "Modalidade de determinação da BC do ICMS");
       Taxa("N14", "pRedBC", 0, icms.pRedBC, "Percentual da Redução de BC");
+      if (Layout(400))
+        Texto("N14a", "cBenefRBC", 8, 10, 0, icms.cBenefRBC,
+              "Código de Benefício Fiscal na UF aplicado ao item quando houver RBC");
       Valor(TTipoCampo::tcDe2, "N15", "vBC", 1, 15, 0, icms.vBC, "Valor da BC do ICMS");
       Taxa("N16", "pICMS", 0, icms.pICMS, "Alíquota do imposto");
       Valor(TTipoCampo::tcDe2, "N16a", "vICMSOp", 1, 15, 0, icms.vICMSOp, "Valor do ICMS");
@@ -440,6 +563,7 @@ void TNFeW::GerarICMSNormal(const TICMS& icms) {
             (icms.pICMS != Currency() || icms.pDif != Currency()) ? 1 : 0, icms.vICMS,
             "Valor do ICMS");
       GerarBlocoFCP(icms, "N17a", "N17b", "N17c", true, false);
+      GerarBlocoFCPDiferido(icms);
       break;
     case TCSTIcms::cst60:
       if (Layout(200)) {
@@ -463,6 +587,7 @@ void TNFeW::GerarICMSNormal(const TICMS& icms) {
       GerarBlocoST(icms);
       GerarBlocoFCPST(icms, false);
       if (Layout(300)) GerarBlocoDesoneracao(icms);
+      GerarBlocoDesoneracaoST(icms);
       break;
     case TCSTIcms::cst90:
     case TCSTIcms::cstPart90:
@@ -480,18 +605,25 @@ void TNFeW::GerarICMSNormal(const TICMS& icms) {
         GerarBlocoFCPST(icms, true);
       }
       if (icms.CST == TCSTIcms::cst90 && Layout(310)) GerarBlocoDesoneracao(icms);
+      if (icms.CST == TCSTIcms::cst90) GerarBlocoDesoneracaoST(icms);
       GerarCaudaPartilha(icms);
       break;
     case TCSTIcms::cstRep41:
     case TCSTIcms::cstRep60:
       Valor(TTipoCampo::tcDe2, "N26", "vBCSTRet", 1, 15, 1, icms.vBCSTRet,
             "Valor da BC do ICMS ST Retido");
+      if (Layout(400)) {
+        Taxa("N26.1", "pST", 0, icms.pST, "Alíquota suportada pelo Consumidor Final");
+        GerarICMSSubstituto(icms);
+      }
       Valor(TTipoCampo::tcDe2, "N27", "vICMSSTRet", 1, 15, 1, icms.vICMSSTRet,
             "Valor do ICMS Substituição Tributaria Retido");
+      GerarBlocoFCPSTRet(icms, "N27a");
       Valor(TTipoCampo::tcDe2, "N31", "vBCSTDest", 1, 15, 1, icms.vBCSTDest,
             "BC do ICMS ST da UF de destino");
       Valor(TTipoCampo::tcDe2, "N32", "vICMSSTDest", 1, 15, 1, icms.vICMSSTDest,
             "BC do ICMS ST da UF de destino");
+      GerarBlocoEfetivo(icms);
       break;
     default:
       break;
@@ -630,6 +762,12 @@ void TNFeW::GerarContribuicaoST(const LayoutContribuicao& l, const ValoresContri
     else
       GerarContribuicaoPorValor(l, v);
     Valor(TTipoCampo::tcDe2, l.idValor, l.tagValor, 1, 15, 1, v.valor, l.descValor);
+    if (Layout(400)) {
+      Texto(l.idIndSoma, l.tagIndSoma, 1, 1, 0, v.indSoma,
+            "Indica se o valor compõe o valor total da NF-e");
+      AlertaCodigo(l.idIndSoma, l.tagIndSoma, v.indSoma, {"0", "1"},
+                   "Indica se o valor compõe o valor total da NF-e");
+    }
     Gerador.wGrupo(std::string("/") + l.grupo);
   }
 }

@@ -52,6 +52,15 @@ void TNFeW::GerarTotal() {
   if (Layout(400)) {
     de2("W06a", "vFCPST", 1, t.vFCPST, "Valor do FCP retido por Substituição Tributária");
     de2("W06b", "vFCPSTRet", 1, t.vFCPSTRet, "Valor do FCP retido por Substituição Tributária");
+    de2("W06c", "qBCMono", 0, t.qBCMono, "Quantidade tributada do ICMS monofásico próprio");
+    de2("W06d", "vICMSMono", 0, t.vICMSMono, "Valor total do ICMS monofásico próprio");
+    de2("W06e", "qBCMonoReten", 0, t.qBCMonoReten,
+        "Quantidade tributada do ICMS monofásico sujeito a retenção");
+    de2("W06f", "vICMSMonoReten", 0, t.vICMSMonoReten,
+        "Valor total do ICMS monofásico sujeito a retenção");
+    de2("W06g", "qBCMonoRet", 0, t.qBCMonoRet,
+        "Quantidade tributada do ICMS monofásico retido anteriormente");
+    de2("W06h", "vICMSMonoRet", 0, t.vICMSMonoRet, "Valor do ICMS monofásico retido anteriormente");
   }
   de2("W07", "vProd", 1, t.vProd, "Valor Total Bruto dos Produtos ou Serviços");
   de2("W08", "vFrete", 1, t.vFrete, "Valor Total do Frete");
@@ -226,8 +235,10 @@ void TNFeW::GerarCobr() {
 }
 
 void TNFeW::GerarCard(const TpagCollectionItem& p) {
-  if (p.tPag != TFormaPagamento::fpCartaoCredito && p.tPag != TFormaPagamento::fpCartaoDebito)
-    return;
+  // Cards always; other means (PIX, wallets) when their data was given.
+  const bool cartao =
+      p.tPag == TFormaPagamento::fpCartaoCredito || p.tPag == TFormaPagamento::fpCartaoDebito;
+  if (!cartao && p.tpIntegra == TtpIntegra::tiNaoInformado) return;
   if (p.CNPJ.empty() && p.tpIntegra == TtpIntegra::tiNaoInformado) return;
   Gerador.wGrupo("card", "YA04");
   Texto("YA04a", "tpIntegra", 1, 1, 1, tpIntegraToStr(p.tpIntegra),
@@ -236,7 +247,12 @@ void TNFeW::GerarCard(const TpagCollectionItem& p) {
     Texto("YA05", "CNPJ", 14, 14, 0, p.CNPJ, "CNPJ(MF)");
     Texto("YA06", "tBand", 2, 2, 0, BandeiraCartaoToStr(p.tBand),
           "Bandeira da Operadora de Cartão");
-    Texto("YA07", "cAut", 1, 20, 0, p.cAut, "Número da Autorização");
+  }
+  Texto("YA07", "cAut", 1, Layout(400) ? 128 : 20, 0, p.cAut, "Número da Autorização");
+  if (Layout(400)) {
+    Texto("YA07a", "CNPJReceb", 14, 14, 0, OnlyNumber(p.CNPJReceb),
+          "CNPJ do beneficiário do pagamento");
+    Texto("YA07b", "idTermPag", 1, 40, 0, p.idTermPag, "Identificador do terminal de pagamento");
   }
   Gerador.wGrupo("/card");
 }
@@ -245,7 +261,17 @@ void TNFeW::GerarPag() {
   const auto& pag = NFe->pag;
   const auto pagamento = [&](const TpagCollectionItem& p) {
     Texto("YA02", "tPag", 2, 2, 1, FormaPagamentoToStr(p.tPag), "Forma de Pagamento");
+    if (Layout(400)) Texto("YA02a", "xPag", 2, 60, 0, p.xPag, "Descrição do Meio de Pagamento");
     Valor(TTipoCampo::tcDe2, "YA03", "vPag", 1, 15, 1, p.vPag, "Valor do Pagamento");
+    if (Layout(400)) {
+      Data(TTipoCampo::tcDat, "YA03a", "dPag", 10, 10, 0, p.dPag, "Data do Pagamento");
+      if (!p.CNPJPag.empty() || !p.UFPag.empty()) {
+        Texto("YA03b", "CNPJPag", 14, 14, 1, OnlyNumber(p.CNPJPag),
+              "CNPJ transacional do pagamento");
+        Texto("YA03c", "UFPag", 2, 2, 1, p.UFPag, "UF do CNPJ do estabelecimento do pagamento");
+        AlertaUF("YA03c", "UFPag", p.UFPag, "UF do CNPJ do estabelecimento do pagamento");
+      }
+    }
     GerarCard(p);
   };
   if (Layout(400)) {
@@ -272,6 +298,23 @@ void TNFeW::GerarPag() {
 // ---------------------------------------------------------------------------
 // Additional information, export, purchase, sugar cane
 
+void TNFeW::GerarObservacao(const std::string& grupo, const IdsObservacao& ids,
+                            const std::string& xCampoAtributo, const std::string& xCampo,
+                            const std::string& xTexto) {
+  // The attribute is escaped like element text (but keeps its accents and
+  // blanks): a quote or an ampersand in it must not break the document.
+  Gerador.wGrupo(
+      grupo + " xCampo=\"" + FiltrarTextoXML(false, xCampoAtributo, false, ";", false) + "\"",
+      ids.grupo);
+  const std::string campo = Trim(xCampo);
+  if (Caracteres(campo) > 20)
+    Alerta(ids.campo, "xCampo", "Identificação do campo", "Tamanho maior que o máximo permitido");
+  if (campo.empty())
+    Alerta(ids.campo, "xCampo", "Identificação do campo", "Nenhum valor informado");
+  Texto(ids.texto, "xTexto", 1, 60, 1, xTexto, "Conteúdo do Campo");
+  Gerador.wGrupo("/" + grupo);
+}
+
 void TNFeW::GerarInfAdic() {
   const TInfAdic& a = NFe->InfAdic;
   if (Trim(a.infAdFisco).empty() && Trim(a.infCpl).empty() && a.obsCont.Count() == 0 &&
@@ -283,21 +326,10 @@ void TNFeW::GerarInfAdic() {
   Texto("Z03", "infCpl", 1, 5000, 0, a.infCpl,
         "Informações complementares de interesse do contribuinte");
 
-  const auto observacao = [&](const std::string& grupo, const char* idGrupo, const char* idCampo,
-                              const char* idTexto, const std::string& xCampoAtributo,
-                              const std::string& xCampo, const std::string& xTexto) {
-    // The attribute is escaped like element text (but keeps its accents and
-    // blanks): a quote or an ampersand in it must not break the document.
-    Gerador.wGrupo(
-        grupo + " xCampo=\"" + FiltrarTextoXML(false, xCampoAtributo, false, ";", false) + "\"",
-        idGrupo);
-    const std::string campo = Trim(xCampo);
-    if (Caracteres(campo) > 20)
-      Alerta(idCampo, "xCampo", "Identificação do campo", "Tamanho maior que o máximo permitido");
-    if (campo.empty())
-      Alerta(idCampo, "xCampo", "Identificação do campo", "Nenhum valor informado");
-    Texto(idTexto, "xTexto", 1, 60, 1, xTexto, "Conteúdo do Campo");
-    Gerador.wGrupo("/" + grupo);
+  const auto observacao = [this](const char* grupo, const char* idGrupo, const char* idCampo,
+                                 const char* idTexto, const std::string& xCampoAtributo,
+                                 const std::string& xCampo, const std::string& xTexto) {
+    GerarObservacao(grupo, {idGrupo, idCampo, idTexto}, xCampoAtributo, xCampo, xTexto);
   };
   if (a.obsCont.Count() > 10)
     AlertaMaximo("Z04", "obsCont", "Grupo do campo de uso livre do contribuinte", 10);
@@ -316,6 +348,11 @@ void TNFeW::GerarInfAdic() {
     Gerador.wGrupo("procRef", "Z10");
     Texto("Z11", "nProc", 1, 60, 1, p.nProc, "Identificador do processo ou ato concessório");
     Texto("Z12", "indProc", 1, 1, 1, indProcToStr(p.indProc), "Indicador da origem do processo");
+    if (Layout(400)) {
+      Texto("Z13", "tpAto", 2, 2, 0, p.tpAto, "Tipo do ato concessório");
+      AlertaCodigo("Z13", "tpAto", p.tpAto, {"08", "10", "12", "14", "15"},
+                   "Tipo do ato concessório");
+    }
     Gerador.wGrupo("/procRef");
   }
   Gerador.wGrupo("/infAdic");
@@ -433,6 +470,44 @@ void TNFeW::GerarSignature() {
 std::string TNFeW::TextoProtocolo() const {
   return ProtocoloDoDocumento(NFe->procNFe, NFe->infNFe.VersaoStr(), CodigoParaUF(NFe->Ide.cUF),
                               Layout(310));
+}
+
+// ---------------------------------------------------------------------------
+// Intermediary, program responsible and fiscal-model request
+
+void TNFeW::GerarInfIntermed() {
+  const TinfIntermed& i = NFe->infIntermed;
+  if (i.CNPJ.empty() && i.idCadIntTran.empty()) return;
+  Gerador.wGrupo("infIntermed", "YB01");
+  Texto("YB02", "CNPJ", 14, 14, 1, OnlyNumber(i.CNPJ), "CNPJ do Intermediador da Transação");
+  Texto("YB03", "idCadIntTran", 2, 60, 1, i.idCadIntTran,
+        "Identificador cadastrado no intermediador");
+  Gerador.wGrupo("/infIntermed");
+}
+
+void TNFeW::GerarInfRespTec() {
+  TinfRespTec& r = NFe->infRespTec;
+  if (r.CNPJ.empty() && r.xContato.empty() && r.email.empty() && r.fone.empty()) return;
+  Gerador.wGrupo("infRespTec", "ZD01");
+  Texto("ZD02", "CNPJ", 14, 14, 1, OnlyNumber(r.CNPJ), "CNPJ da pessoa jurídica responsável");
+  Texto("ZD04", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
+  Texto("ZD05", "email", 6, 60, 1, r.email, "E-mail da pessoa jurídica a ser contatada");
+  Texto("ZD06", "fone", 6, 14, 1, OnlyNumber(r.fone),
+        "Telefone da pessoa jurídica a ser contatada");
+  if (!r.idCSRT.empty()) {
+    if (Opcoes.CalcularHashCSRT) r.hashCSRT = Opcoes.CalcularHashCSRT(FChave);
+    Texto("ZD08", "idCSRT", 2, 2, 1, r.idCSRT, "Identificador do CSRT");
+    Texto("ZD09", "hashCSRT", 28, 28, 1, r.hashCSRT, "Hash do CSRT");
+  }
+  Gerador.wGrupo("/infRespTec");
+}
+
+void TNFeW::GerarInfSolicNFF() {
+  const TinfSolicNFF& s = NFe->infSolicNFF;
+  if (s.xSolic.empty()) return;
+  Gerador.wGrupo("infSolicNFF", "ZE01");
+  Texto("ZE02", "xSolic", 2, 5000, 1, s.xSolic, "Solicitação do pedido de emissão da NFF");
+  Gerador.wGrupo("/infSolicNFF");
 }
 
 }  // namespace balcao

@@ -366,3 +366,50 @@ TEST_F(NotasFiscaisTest, DocumentoDeOutroProgramaCarregadoDeUmFluxo) {
 
 }  // namespace
 }  // namespace balcao
+
+namespace balcao {
+namespace {
+
+// The program's responsible goes into the documents of the listed states,
+// signed and valid, with the CSRT hash computed from the access key (checked
+// here with the openssl command); other states get no group.
+TEST_F(NotasFiscaisTest, ResponsavelTecnicoNosEstadosQueOPedem) {
+  TRespTecConf& resp = c.Configuracoes().Geral().RespTec;
+  resp.CNPJ = "99.887.766/0001-05";
+  resp.xContato = "SUPORTE BALCAO";
+  resp.email = "suporte@balcao.example";
+  resp.fone = "(11) 4004-1234";
+  resp.idCSRT = "01";
+  resp.SetCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+
+  NotaFiscal& nota = NovaVenda();
+  nota.Assinar();
+  const std::string assinado = nota.XMLAssinado();
+  EXPECT_EQ(RecusaDoXmlsec1(assinado), "");
+  EXPECT_EQ(RecusaDoXmllint(assinado), "");
+  std::string hash;
+  Executar("printf '%s' 'G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO" + kChave +
+               "' | openssl dgst -sha1 -binary | openssl base64",
+           hash);
+  hash = hash.substr(0, hash.find('\n'));
+  ASSERT_EQ(hash.size(), 28u) << hash;
+  EXPECT_NE(assinado.find("<infRespTec><CNPJ>99887766000105</CNPJ><xContato>SUPORTE BALCAO"
+                          "</xContato><email>suporte@balcao.example</email><fone>1140041234"
+                          "</fone><idCSRT>01</idCSRT><hashCSRT>" +
+                          hash + "</hashCSRT></infRespTec></infNFe>"),
+            std::string::npos)
+      << assinado;
+  EXPECT_EQ(assinado.find("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"), std::string::npos);
+
+  // Without a CSRT the group has no hash; a state out of the list, no group.
+  resp.SetCSRT("");
+  nota.Assinar();
+  EXPECT_NE(nota.XMLAssinado().find("<fone>1140041234</fone></infRespTec>"), std::string::npos);
+  resp.UFs = {"PR", "SC"};
+  NotaFiscal& outra = NovaVenda(102);
+  outra.Assinar();
+  EXPECT_EQ(outra.XMLAssinado().find("<infRespTec>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace balcao

@@ -16,6 +16,7 @@
 #include "fiscal/xml/support/Arquivos.h"
 #include "nfer_arvore.h"
 #include "nfew_fixtures.h"
+#include "normalizacoes_fixtures.h"
 
 namespace balcao {
 namespace {
@@ -40,25 +41,7 @@ void UsarOffsetDoArquivo(const std::string& xml) {
 
 // A document from another program and the changes the writer makes to it
 // by its own rules, applied to the original before the comparison.
-struct Arquivo {
-  const char* nome;
-  std::vector<std::pair<std::string, std::string>> mudancas;
-};
-
-const Arquivo kArquivos[] = {
-    // The key of this file carries a wrong check digit (9; the key's digits
-    // give 8): the writer computes the key again, and in the test
-    // environment it names the first item as the authority asks.
-    {"nfce_com_qrcode.xml",
-     {{"Id=\"NFe29181033657677000156650010001654399001654399\"",
-       "Id=\"NFe29181033657677000156650010001654399001654398\""},
-      {"URI=\"#NFe29181033657677000156650010001654399001654399\"",
-       "URI=\"#NFe29181033657677000156650010001654399001654398\""},
-      {"<cDV>9</cDV>", "<cDV>8</cDV>"},
-      {"<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO UN</xProd>",
-       "<xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd>"}}},
-    {"nfe_layout4_com_prot.xml", {}},
-};
+using Arquivo = teste::NormalizacoesDoArquivo;
 
 class NFeRIdaEVoltaArquivos : public ::testing::TestWithParam<Arquivo> {
  protected:
@@ -88,7 +71,8 @@ TEST_P(NFeRIdaEVoltaArquivos, PassandoPeloJsonEscreveOMesmoXml) {
   EXPECT_EQ(Escrever(doJson), Escrever(lido));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, NFeRIdaEVoltaArquivos, ::testing::ValuesIn(kArquivos),
+INSTANTIATE_TEST_SUITE_P(Fixtures, NFeRIdaEVoltaArquivos,
+                         ::testing::ValuesIn(teste::NormalizacoesDasFixtures()),
                          [](const auto& info) {
                            return std::string(info.param.nome).substr(0, 4) == "nfce"
                                       ? std::string("NFCe")
@@ -118,21 +102,21 @@ TEST_P(NFeRIdaEVoltaGrupos, OQueOEscritorGravouOLeitorTrazDeVolta) {
   EXPECT_EQ(segundo, primeiro);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Documentos, NFeRIdaEVoltaGrupos,
-    ::testing::Values(Montagem{"VendaNFCe",
-                               [](TNFe& n) {
-                                 teste::VendaNFCe(n);
-                                 // The supplement carries the key, known
-                                 // after a first generation.
-                                 Escrever(n);
-                                 teste::PreencherSuplemento(n);
-                                 teste::PreencherAssinatura(n);
-                               }},
-                      Montagem{"NFeRegimeNormal", [](TNFe& n) { teste::NFeRegimeNormal(n); }},
-                      Montagem{"NFeSimplesExterior",
-                               [](TNFe& n) { teste::NFeSimplesExterior(n); }}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Documentos, NFeRIdaEVoltaGrupos,
+                         ::testing::Values(Montagem{"VendaNFCe",
+                                                    [](TNFe& n) {
+                                                      teste::VendaNFCe(n);
+                                                      // The supplement carries the key, known
+                                                      // after a first generation.
+                                                      Escrever(n);
+                                                      teste::PreencherSuplemento(n);
+                                                      teste::PreencherAssinatura(n);
+                                                    }},
+                                           Montagem{"NFeRegimeNormal",
+                                                    [](TNFe& n) { teste::NFeRegimeNormal(n); }},
+                                           Montagem{"NFeSimplesExterior",
+                                                    [](TNFe& n) { teste::NFeSimplesExterior(n); }}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
 }  // namespace balcao

@@ -63,6 +63,17 @@ inline void PreencherAssinatura(TNFe& nfe) {
       "MIIBszCCARygAwIBAgIJAKpQ1ZvL3t0hMA0GCSqGSIb3DQEBCwUAMBExDzANBgNVBAMMBkJhbGNhbw==";
 }
 
+// The program's responsible, with a CSRT hash already computed.
+inline void PreencherRespTec(TNFe& nfe) {
+  TinfRespTec& r = nfe.infRespTec;
+  r.CNPJ = "99887766000105";
+  r.xContato = "SUPORTE BALCAO";
+  r.email = "suporte@balcao.example";
+  r.fone = "1140041234";
+  r.idCSRT = "01";
+  r.hashCSRT = "q1Z3yBPyXKkJhnRnv7mJb2lT0jw=";
+}
+
 inline void PreencherEmitente(TNFe& nfe, TCRT crt) {
   TEmit& e = nfe.Emit;
   e.CNPJCPF = "11222333000181";
@@ -234,6 +245,10 @@ inline void NFeRegimeNormal(TNFe& nfe) {
   r5.RefECF.modelo = TECFModRef::ECFModRef2D;
   r5.RefECF.nECF = "1";
   r5.RefECF.nCOO = "123";
+  nfe.Ide.NFref.Add().refNFeSig = ChaveValida(55, 78);
+  nfe.Ide.indIntermed = "1";
+  nfe.infIntermed.CNPJ = "55666777000120";
+  nfe.infIntermed.idCadIntTran = "LOJA-EXEMPLO-01";
 
   TAvulsa& a = nfe.Avulsa;
   a.CNPJ = "99887766000105";
@@ -276,6 +291,13 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     local->cMun = 3550308;
     local->xMun = "SAO PAULO";
     local->UF = "SP";
+    local->xNome = "DEPOSITO CENTRAL LTDA";
+    local->CEP = 3001000;
+    local->cPais = 1058;
+    local->xPais = "BRASIL";
+    local->fone = "1144445555";
+    local->Email = "deposito@cliente.example";
+    local->IE = "110042490114";
   }
   nfe.autXML.Add().CNPJCPF = "99887766000105";
   nfe.autXML.Add().CNPJCPF = "12345678909";
@@ -318,12 +340,15 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     i.vFCP = C("1.00");
     st(i);
     fcpST(i);
+    i.vICMSSTDeson = C("1.20");
+    i.motDesICMSST = TMotivoDesoneracaoICMS::mdiOutros;
   }
   {
     TICMS& i = normal("N20", TCSTIcms::cst20);
     i.pRedBC = C("33.33");
     i.vICMSDeson = C("3.00");
     i.motDesICMS = TMotivoDesoneracaoICMS::mdiOutros;
+    i.indDeduzDeson = "1";
   }
   {
     TICMS& i = normal("N30", TCSTIcms::cst30);
@@ -345,6 +370,13 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     i.pDif = C("50");
     i.vICMSDif = C("9.00");
     i.vICMS = C("9.00");
+    i.cBenefRBC = "SP000001";
+    i.vBCFCP = C("100.00");
+    i.pFCP = C("2");
+    i.vFCP = C("2.00");
+    i.pFCPDif = C("50");
+    i.vFCPDif = C("1.00");
+    i.vFCPEfet = C("1.00");
   }
   {
     TICMS& i = normal("N60", TCSTIcms::cst60);
@@ -358,6 +390,7 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     i.vBCEfet = C("100.00");
     i.pICMSEfet = C("18");
     i.vICMSEfet = C("18.00");
+    i.vICMSSubstituto = C("12.00");
   }
   {
     TICMS& i = normal("N70", TCSTIcms::cst70);
@@ -396,6 +429,52 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     i.vICMSSTRet = C("14.40");
     i.vBCSTDest = C("80.00");
     i.vICMSSTDest = C("9.60");
+    if (cst == TCSTIcms::cstRep60) {
+      i.pST = C("18");
+      i.vICMSSubstituto = C("10.00");
+      i.vBCFCPSTRet = C("80.00");
+      i.pFCPSTRet = C("2");
+      i.vFCPSTRet = C("1.60");
+      i.pRedBCEfet = C("10");
+      i.vBCEfet = C("90.00");
+      i.pICMSEfet = C("18");
+      i.vICMSEfet = C("16.20");
+    }
+  }
+  // Monophasic fuel taxation.
+  {
+    TICMS& i = normal("M02", TCSTIcms::cst02);
+    i.qBCMono = C("100");
+    i.adRemICMS = C("1.2571");
+    i.vICMSMono = C("125.71");
+  }
+  {
+    TICMS& i = normal("M15", TCSTIcms::cst15);
+    i.qBCMono = C("50");
+    i.adRemICMS = C("1.2571");
+    i.vICMSMono = C("62.86");
+    i.qBCMonoReten = C("50");
+    i.adRemICMSReten = C("1.2571");
+    i.vICMSMonoReten = C("62.86");
+    i.pRedAdRem = C("10");
+    i.motRedAdRem = "1";
+  }
+  {
+    TICMS& i = normal("M53", TCSTIcms::cst53);
+    i.qBCMono = C("100");
+    i.adRemICMS = C("1.2571");
+    i.vICMSMonoOp = C("125.71");
+    i.pDif = C("50");
+    i.vICMSMonoDif = C("62.86");
+    i.vICMSMono = C("62.85");
+    i.qBCMonoDif = C("50");
+    i.adRemICMSDif = C("1.2571");
+  }
+  {
+    TICMS& i = normal("M61", TCSTIcms::cst61);
+    i.qBCMonoRet = C("100");
+    i.adRemICMSRet = C("1.2571");
+    i.vICMSMonoRet = C("125.71");
   }
 
   // IPI, PIS and COFINS on the first items.
@@ -435,6 +514,7 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     i.PISST.vBc = C("100.00");
     i.PISST.pPis = C("1.65");
     i.PISST.vPIS = C("1.65");
+    i.PISST.indSomaPISST = "1";
     i.COFINSST.qBCProd = C("10");
     i.COFINSST.vAliqProd = C("0.2");
     i.COFINSST.vCOFINS = C("2.00");
@@ -456,6 +536,7 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     i.COFINSST.vBC = C("50.00");
     i.COFINSST.pCOFINS = C("3");
     i.COFINSST.vCOFINS = C("1.50");
+    i.COFINSST.indSomaCOFINSST = "0";
     i.ICMSUFDest.vBCUFDest = C("100.00");
     i.ICMSUFDest.vBCFCPUFDest = C("100.00");
     i.ICMSUFDest.pFCPUFDest = C("2");
@@ -499,6 +580,24 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     r.dFab = DataHora(2018, 10, 1);
     r.dVal = DataHora(2019, 10, 1);
     r.cAgreg = "AGREG1";
+    p.cBarra = "ABC-123-XYZ";
+    p.cBarraTrib = "ABC-123-TRIB";
+    for (const char* codigo : {"SP000002", "SP00000003"}) {
+      TgCredCollectionItem& g = p.gCred.Add();
+      g.cCredPresumido = codigo;
+      g.pCredPresumido = C("1.5");
+      g.vCredPresumido = C("1.50");
+    }
+    p.infProdNFF.cProdFisco = "12345678901234";
+    p.infProdNFF.cOperNFF = "123";
+    p.infProdEmb.xEmb = "CAIXA";
+    p.infProdEmb.qVolEmb = C("12.5");
+    p.infProdEmb.uEmb = "L";
+    TDetCollectionItem& det = nfe.Det.Items(0);
+    det.obsItem.obsCont.xCampo = "Lote interno";
+    det.obsItem.obsCont.xTexto = "L-77";
+    det.obsItem.obsFisco.xCampo = "Regime especial";
+    det.obsItem.obsFisco.xTexto = "RE 123/2024";
   }
   {
     TProd& p = nfe.Det.Items(1).Prod;
@@ -565,6 +664,7 @@ inline void NFeRegimeNormal(TNFe& nfe) {
   {
     TmedCollectionItem& m = nfe.Det.Items(4).Prod.med.Add();
     m.cProdANVISA = "1234567890123";
+    m.xMotivoIsencao = "PRODUTO DISPENSADO DE REGISTRO";
     m.vPMC = C("49.90");
   }
   {
@@ -593,6 +693,15 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     c.encerrante.nTanque = 3;
     c.encerrante.vEncIni = C("1000.000");
     c.encerrante.vEncFin = C("1010.000");
+    c.pBio = C("12");
+    TorigCombCollectionItem& o1 = c.origComb.Add();
+    o1.indImport = "0";
+    o1.cUFOrig = 35;
+    o1.pOrig = C("60");
+    TorigCombCollectionItem& o2 = c.origComb.Add();
+    o2.indImport = "1";
+    o2.cUFOrig = 33;
+    o2.pOrig = C("40");
   }
   nfe.Det.Items(7).Prod.nRECOPI = NumeroRECOPI();
 
@@ -629,6 +738,12 @@ inline void NFeRegimeNormal(TNFe& nfe) {
   t.vST = C("43.20");
   t.vFCPST = C("5.60");
   t.vFCPSTRet = C("1.80");
+  t.qBCMono = C("250.00");
+  t.vICMSMono = C("251.42");
+  t.qBCMonoReten = C("50.00");
+  t.vICMSMonoReten = C("62.86");
+  t.qBCMonoRet = C("100.00");
+  t.vICMSMonoRet = C("125.71");
   t.vProd = C("1650.00");
   t.vFrete = C("1.00");
   t.vSeg = C("0.50");
@@ -701,7 +816,21 @@ inline void NFeRegimeNormal(TNFe& nfe) {
   TpagCollectionItem& boleto = nfe.pag.Add();
   boleto.indPag = TIndicadorPagamento::ipPrazo;
   boleto.tPag = TFormaPagamento::fpBoletoBancario;
-  boleto.vPag = C("1700.00");
+  boleto.xPag = "BOLETO COM VENCIMENTO";
+  boleto.vPag = C("1600.00");
+  boleto.dPag = DataHora(2018, 11, 5);
+  boleto.CNPJPag = "55666777000120";
+  boleto.UFPag = "RJ";
+  TpagCollectionItem& pix = nfe.pag.Add();
+  pix.indPag = TIndicadorPagamento::ipVista;
+  pix.tPag = TFormaPagamento::fpPagamentoInstantaneo;
+  pix.vPag = C("100.00");
+  pix.tpIntegra = TtpIntegra::tiPagIntegrado;
+  pix.CNPJ = "12345678000195";
+  pix.tBand = TBandeiraCartao::bcOutros;
+  pix.cAut = "E12345678202411051030ABCDEF123456";
+  pix.CNPJReceb = "11222333000181";
+  pix.idTermPag = "TERMINAL-01";
 
   TInfAdic& ad = nfe.InfAdic;
   ad.infAdFisco = "Documento emitido por ME ou EPP";
@@ -715,6 +844,7 @@ inline void NFeRegimeNormal(TNFe& nfe) {
   TprocRefCollectionItem& pr = ad.procRef.Add();
   pr.nProc = "PROC-2018-1";
   pr.indProc = TIndicadorProcesso::ipJusticaFederal;
+  pr.tpAto = "08";
 
   nfe.exporta.UFSaidaPais = "SP";
   nfe.exporta.xLocExporta = "PORTO DE SANTOS";
@@ -740,6 +870,9 @@ inline void NFeRegimeNormal(TNFe& nfe) {
   cana.vFor = C("500.00");
   cana.vTotDed = C("5.00");
   cana.vLiqFor = C("495.00");
+
+  PreencherRespTec(nfe);
+  nfe.infSolicNFF.xSolic = "Pedido de emissao pela NFF 001";
 }
 
 // NF-e of a Simples Nacional emitter to a foreign buyer: every CSOSN group.
@@ -786,6 +919,7 @@ inline void NFeSimplesExterior(TNFe& nfe) {
     i.vBCEfet = C("10.00");
     i.pICMSEfet = C("18");
     i.vICMSEfet = C("1.80");
+    i.vICMSSubstituto = C("1.00");
     i.modBC = TDeterminacaoBaseIcms::dbiValorOperacao;
     i.vBC = C("10.00");
     i.pRedBC = C("10");

@@ -320,7 +320,11 @@ TEST_F(NFeWGrupos, GrupoDoCartao) {
        "<tPag>04</tPag><vPag>1.00</vPag></detPag>"},
       {TFormaPagamento::fpCartaoCredito, TtpIntegra::tiPagIntegrado, "12345678000195",
        "<card><tpIntegra>1</tpIntegra><CNPJ>12345678000195</CNPJ><tBand>01</tBand></card>"},
+      // Other means carry the group too when its data is given (PIX, wallets):
+      // read from a file, it must not be lost on writing.
       {TFormaPagamento::fpValeRefeicao, TtpIntegra::tiPagIntegrado, "12345678000195",
+       "<tPag>11</tPag><vPag>1.00</vPag><card><tpIntegra>1</tpIntegra>"},
+      {TFormaPagamento::fpValeRefeicao, TtpIntegra::tiNaoInformado, "12345678000195",
        "<tPag>11</tPag><vPag>1.00</vPag></detPag>"},
   };
   for (const auto& c : casos) {
