@@ -18,7 +18,7 @@
 #include "fiscal/xml/nfer_arvore.h"
 #include "fiscal/xml/normalizacoes_fixtures.h"
 
-namespace balcao::testing {
+namespace balcao::teste {
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,4 +182,4 @@ TEST_F(NfeIdaEVoltaCli, CadaDocumentoDasFixturesVoltaInteiroEAssinaDeNovo) {
 }
 
 }  // namespace
-}  // namespace balcao::testing
+}  // namespace balcao::teste
