@@ -10,6 +10,8 @@
 #include <QTextStream>
 #include <map>
 
+#include "app/Entradas.h"
+
 // The municipality list is embedded in this static library; its resource must
 // be registered by name.
 static void IniciarRecursosBalcao() {
@@ -72,19 +74,10 @@ class TEnterComoTab : public QObject {
   std::vector<QWidget*> FExcecoes;
 };
 
-void ParaMaiusculas(QLineEdit* edit, const QString& texto) {
-  const QString upper = texto.toUpper();
-  if (upper == texto) return;
-  const int pos = edit->cursorPosition();
-  edit->setText(upper);
-  edit->setCursorPosition(pos);
-}
-
 }  // namespace
 
 void Maiusculas(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textEdited, edit,
-                   [edit](const QString& t) { ParaMaiusculas(edit, t); });
+  RegraDeTexto(edit, true);
 }
 
 void Maiusculas(QComboBox* combo) {
@@ -96,11 +89,6 @@ void FiltrarTeclas(QWidget* controle, std::function<bool(QChar)> aceita) {
   if (auto* combo = qobject_cast<QComboBox*>(controle); combo && combo->lineEdit())
     alvo = combo->lineEdit();
   alvo->installEventFilter(new TFiltroTeclas(alvo, std::move(aceita)));
-}
-
-bool LetraDigitoOuEspaco(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ';
 }
 
 void EnterComoTab(QWidget* tela, const std::vector<QWidget*>& excecoes) {
@@ -165,39 +153,18 @@ std::vector<TMunicipio> MunicipiosDoEstado(const QString& uf) {
 }
 
 void PreencherCidades(QComboBox* cidade, const QString& uf) {
-  const QString atual = cidade->currentText();
   QStringList nomes;
   for (const TMunicipio& m : MunicipiosDoEstado(uf)) nomes << m.Nome;
   const QSignalBlocker bloqueio(cidade);
   cidade->clear();
   cidade->addItems(nomes);
   cidade->setCurrentIndex(-1);
-  cidade->setEditText(atual);
+  cidade->setEditText(QString());
 }
 
 }  // namespace balcao::app
 
 namespace balcao::app {
-
-namespace {
-class TAoSoltar : public QObject {
- public:
-  TAoSoltar(QObject* pai, std::function<void()> acao) : QObject(pai), FAcao(std::move(acao)) {}
-
- protected:
-  bool eventFilter(QObject* obj, QEvent* ev) override {
-    if (ev->type() == QEvent::KeyRelease) FAcao();
-    return QObject::eventFilter(obj, ev);
-  }
-
- private:
-  std::function<void()> FAcao;
-};
-}  // namespace
-
-void AoSoltarTecla(QWidget* controle, std::function<void()> acao) {
-  controle->installEventFilter(new TAoSoltar(controle, std::move(acao)));
-}
 
 QString TextoMascarado(const QLineEdit* edit) {
   const QString t = edit->text();

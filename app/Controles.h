@@ -15,15 +15,14 @@ class QWidget;
 
 namespace balcao::app {
 
-// Turns what is typed or pasted into upper case (the caret stays in place).
+// Turns what is typed or pasted into upper case without accents (the caret
+// stays in place).
 void Maiusculas(QLineEdit* edit);
 void Maiusculas(QComboBox* combo);
 
 // Refuses, key by key, printable characters for which `aceita` is false
 // (backspace and other control keys always pass). Pasted text is not checked.
 void FiltrarTeclas(QWidget* controle, std::function<bool(QChar)> aceita);
-// Letters A-Z and a-z, digits and blank.
-bool LetraDigitoOuEspaco(QChar c);
 
 // Enter/Return in any control of `tela` moves the focus to the next control
 // (the key is swallowed), except in the controls listed in `excecoes`.
@@ -51,15 +50,14 @@ struct TMunicipio {
 };
 // The municipalities of a state, sorted by name (from the program's own list).
 std::vector<TMunicipio> MunicipiosDoEstado(const QString& uf);
-// Fills an editable city choice with the names of the state's municipalities.
+// Fills an editable city choice with the names of the state's municipalities
+// and empties it: a city of another state never stays chosen.
 void PreencherCidades(QComboBox* cidade, const QString& uf);
 
 }  // namespace balcao::app
 
 namespace balcao::app {
 
-// Runs `acao` after every key release in `controle`.
-void AoSoltarTecla(QWidget* controle, std::function<void()> acao);
 // Text of a masked edit, or empty when no character was typed into it.
 QString TextoMascarado(const QLineEdit* edit);
 

@@ -40,9 +40,11 @@ TfrSelecionarCertificado::TfrSelecionarCertificado(QWidget* dono) : QDialog(dono
 void TfrSelecionarCertificado::Preencher(const std::vector<TLinhaCertificado>& certificados) {
   StringGrid1->setRowCount(1);
   for (int c = 0; c < 5; ++c) StringGrid1->setItem(0, c, new QTableWidgetItem);
+  FListados.clear();
   int linha = 0;
   for (const TLinhaCertificado& cert : certificados) {
     if (cert.CNPJ.trimmed().isEmpty()) continue;
+    FListados.push_back(cert);
     if (linha > 0) StringGrid1->setRowCount(linha + 1);
     const QString celulas[] = {cert.NumeroSerie, cert.RazaoSocial, cert.CNPJ, cert.Validade,
                                cert.Certificadora};
@@ -57,6 +59,12 @@ QString TfrSelecionarCertificado::NumeroSerieSelecionado() const {
   if (linha < 0) return {};
   const QTableWidgetItem* item = StringGrid1->item(linha, 0);
   return item ? item->text() : QString();
+}
+
+std::optional<TLinhaCertificado> TfrSelecionarCertificado::Selecionado() const {
+  const int linha = StringGrid1->currentRow();
+  if (linha < 0 || linha >= static_cast<int>(FListados.size())) return std::nullopt;
+  return FListados[linha];
 }
 
 std::vector<TLinhaCertificado> CertificadosDisponiveis(const QString& arquivoPfx,
@@ -96,12 +104,12 @@ std::vector<TLinhaCertificado> CertificadosDisponiveis(const QString& arquivoPfx
   return lista;
 }
 
-std::optional<QString> EscolherCertificado(QWidget* dono,
-                                           const std::vector<TLinhaCertificado>& certificados) {
+std::optional<TLinhaCertificado> EscolherCertificado(
+    QWidget* dono, const std::vector<TLinhaCertificado>& certificados) {
   TfrSelecionarCertificado janela(dono);
   janela.Preencher(certificados);
   if (janela.exec() != QDialog::Accepted) return std::nullopt;
-  return janela.NumeroSerieSelecionado();
+  return janela.Selecionado();
 }
 
 }  // namespace balcao::app

@@ -32,6 +32,11 @@ class TfrSelecionarCertificado : public QDialog {
   void Preencher(const std::vector<TLinhaCertificado>& certificados);
   // First column of the selected row (empty when nothing is selected).
   QString NumeroSerieSelecionado() const;
+  // The certificate of the selected row; nothing for the empty row.
+  std::optional<TLinhaCertificado> Selecionado() const;
+
+ private:
+  std::vector<TLinhaCertificado> FListados;
 };
 
 // The certificates offered for choice: those of the system store (when the
@@ -41,9 +46,9 @@ std::vector<TLinhaCertificado> CertificadosDisponiveis(const QString& arquivoPfx
                                                        const QString& senhaPfx,
                                                        QStringList& avisos);
 
-// Shows the choice modally over `dono`; the serial number of the selected row
-// on OK (empty for the empty row), nothing when cancelled.
-std::optional<QString> EscolherCertificado(QWidget* dono,
-                                           const std::vector<TLinhaCertificado>& certificados);
+// Shows the choice modally over `dono`; the certificate of the selected row
+// on OK, nothing when cancelled or when the empty row was taken.
+std::optional<TLinhaCertificado> EscolherCertificado(
+    QWidget* dono, const std::vector<TLinhaCertificado>& certificados);
 
 }  // namespace balcao::app

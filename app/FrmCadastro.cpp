@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/Controles.h"
+#include "app/Entradas.h"
 #include "app/Mensagens.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "app/tabelas/Utilitarios.h"
@@ -80,9 +81,7 @@ TFrmCadastro::TFrmCadastro(const QString& titulo, const QString& grupo1Titulo,
   codigo->setEnabled(false);
   nome = new QLineEdit;
   nome->setObjectName("nome");
-  nome->setMaxLength(50);
-  Maiusculas(nome);
-  FiltrarTeclas(nome, LetraDigitoOuEspaco);
+  RegraDeTexto(nome, true, CaractereDeTexto);
 
   btnCancelar->setEnabled(false);
   btnSalvar->setEnabled(false);
@@ -186,6 +185,7 @@ void TFrmCadastro::Cancelar() {
 }
 
 void TFrmCadastro::Salvar() {
+  if (!ConferirCampos()) return;
   GravarCampos();
   Tabela.Post();
   SalvarTabela(Tabela, ArquivoTabela());

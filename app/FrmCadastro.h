@@ -59,6 +59,9 @@ class TFrmCadastro : public QWidget {
   virtual TDefCampos CamposTabela() const = 0;
   virtual QString ArquivoTabela() const = 0;
   virtual void AposAbrir() {}
+  // Checks the entries before they are stored; false (after a message
+  // naming the field) stops SALVAR.
+  virtual bool ConferirCampos() = 0;
   virtual void GravarCampos() = 0;
   virtual void CarregarCampos() = 0;
   virtual void LimparCampos() = 0;

@@ -2,7 +2,9 @@
 
 #include <QFormLayout>
 
+#include "app/Conferencia.h"
 #include "app/Controles.h"
+#include "app/Entradas.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "app/tabelas/Utilitarios.h"
 
@@ -11,12 +13,11 @@ namespace balcao::app {
 namespace {
 const QString kUfPadrao = QStringLiteral("RS");
 
-QLineEdit* Campo(const char* nomeObjeto, int maximo, bool filtrar) {
+QLineEdit* Campo(const char* nomeObjeto, const char* campo, bool maiusculas = true) {
   auto* e = new QLineEdit;
   e->setObjectName(nomeObjeto);
-  e->setMaxLength(maximo);
-  Maiusculas(e);
-  if (filtrar) FiltrarTeclas(e, LetraDigitoOuEspaco);
+  RegraDeTexto(e, maiusculas, CaractereDeTexto);
+  LimitarAoCampo(e, CamposClientes(), campo);
   return e;
 }
 }  // namespace
@@ -34,22 +35,22 @@ TFrmCadastroClientes::TFrmCadastroClientes(QWidget* pai)
   cpf = new QLineEdit;
   cpf->setObjectName("cpf");
   lblRg = new QLabel("RG");
-  rg = new QLineEdit;
-  endereco = Campo("endereco", 70, true);
-  numero = Campo("numero", 10, false);
-  complemento = Campo("complemento", 30, false);
-  bairro = Campo("bairro", 60, true);
+  rg = Campo("rg", "RG", false);
+  endereco = Campo("endereco", "Endereco");
+  numero = Campo("numero", "Numero");
+  complemento = Campo("complemento", "Complemento");
+  bairro = Campo("bairro", "Bairro");
+  LimitarAoCampo(nome, CamposClientes(), "Nome");
   estado = new QComboBox;
   estado->setEditable(true);
   estado->addItems(Estados());
-  estado->lineEdit()->setMaxLength(2);
-  Maiusculas(estado);
+  RegraDeTexto(estado->lineEdit(), true, CaractereDeTexto);
+  LimitarAoCampo(estado->lineEdit(), CamposClientes(), "Estado");
   cidade = new QComboBox;
   cidade->setEditable(true);
   cidade->setInsertPolicy(QComboBox::NoInsert);
-  cidade->lineEdit()->setMaxLength(100);
-  Maiusculas(cidade);
-  FiltrarTeclas(cidade, LetraDigitoOuEspaco);
+  RegraDeTexto(cidade->lineEdit(), true, CaractereDeTexto);
+  LimitarAoCampo(cidade->lineEdit(), CamposClientes(), "Cidade");
 
   auto* f1 = new QFormLayout(grupo1);
   f1->addRow("Codigo", codigo);
@@ -73,9 +74,8 @@ TFrmCadastroClientes::TFrmCadastroClientes(QWidget* pai)
   for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
 
   connect(pessoa, &QComboBox::currentIndexChanged, this, [this] { AjustarPessoa(); });
-  connect(estado, &QComboBox::currentTextChanged, this, [this](const QString& uf) {
-    if (uf.size() == 2) PreencherCidades(cidade, uf);
-  });
+  connect(estado, &QComboBox::currentTextChanged, this,
+          [this](const QString& uf) { PreencherCidades(cidade, uf); });
   LimparCampos();
 }
 
@@ -91,6 +91,18 @@ TDefCampos TFrmCadastroClientes::CamposTabela() const {
 }
 QString TFrmCadastroClientes::ArquivoTabela() const {
   return ArquivoDados("clientes.xml");
+}
+
+bool TFrmCadastroClientes::ConferirCampos() {
+  const bool juridica = pessoa->currentIndex() == 1;
+  TConferencia c;
+  c.Campo(nome, "Nome / Razão Social", ProblemaObrigatorio(nome->text()));
+  c.Campo(telefone, "Telefone", ProblemaMascara(telefone));
+  c.Campo(celular, "Celular", ProblemaMascara(celular));
+  c.Campo(cpf, lblCpf->text(), ProblemaCpfCnpj(TextoMascarado(cpf), juridica, false));
+  c.Campo(estado, "Estado", ProblemaUF(estado->currentText()));
+  if (juridica) c.Campo(rg, lblRg->text(), ProblemaIE(rg->text(), estado->currentText(), false));
+  return c.Confirmar(this);
 }
 
 void TFrmCadastroClientes::GravarCampos() {

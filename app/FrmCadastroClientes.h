@@ -33,6 +33,7 @@ class TFrmCadastroClientes : public TFrmCadastro {
  protected:
   TDefCampos CamposTabela() const override;
   QString ArquivoTabela() const override;
+  bool ConferirCampos() override;
   void GravarCampos() override;
   void CarregarCampos() override;
   void LimparCampos() override;

@@ -5,9 +5,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include "app/Conferencia.h"
 #include "app/Controles.h"
+#include "app/Entradas.h"
 #include "app/Mensagens.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
@@ -18,15 +21,13 @@ namespace balcao::app {
 namespace {
 const QString kUfPadrao = QStringLiteral("SP");
 
-bool CaractereDeNome(QChar c) {
-  return LetraDigitoOuEspaco(c) || c == '-' || c == '.' || c == '@' || c == '_';
-}
-
-QLineEdit* Campo(const char* nomeObjeto, int maximo, bool maiusculas) {
+// An entry as wide as its field of the emitter table; `maiusculas` entries
+// also lose their accents and keep only printable characters.
+QLineEdit* Campo(const char* nomeObjeto, const char* campo, bool maiusculas) {
   auto* e = new QLineEdit;
   e->setObjectName(nomeObjeto);
-  if (maximo > 0) e->setMaxLength(maximo);
-  if (maiusculas) Maiusculas(e);
+  if (campo) LimitarAoCampo(e, CamposEmitente(), campo);
+  if (maiusculas) RegraDeTexto(e, true, CaractereDeTexto);
   return e;
 }
 
@@ -53,44 +54,49 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   PageControl->addTab(aba, "EMITENTE");
   auto* la = new QVBoxLayout(aba);
 
-  nome = Campo("nome", 50, true);
-  FiltrarTeclas(nome, CaractereDeNome);
-  cnpj = Campo("cnpj", 0, false);
+  nome = Campo("nome", "Nome", true);
+  cnpj = Campo("cnpj", nullptr, false);
   cnpj->setInputMask("99.999.999/9999-99;_");
-  ie = Campo("ie", 20, false);
-  telefone = Campo("telefone", 0, false);
+  ie = Campo("ie", "ie", true);
+  telefone = Campo("telefone", nullptr, false);
   telefone->setInputMask("(99)9999-9999;_");
-  celular = Campo("celular", 0, false);
+  celular = Campo("celular", nullptr, false);
   celular->setInputMask("(99)99999-9999;_");
-  email = Campo("email", 50, true);
-  FiltrarTeclas(email, CaractereDeNome);
-  endereco = Campo("endereco", 70, true);
-  numero = Campo("numero", 10, true);
-  complemento = Campo("complemento", 30, true);
-  bairro = Campo("bairro", 60, true);
-  cep = Campo("cep", 10, true);
+  email = Campo("email", "email", false);
+  RegraDeTexto(email, true, CaractereDeEmail);
+  endereco = Campo("endereco", "endereco", true);
+  numero = Campo("numero", "numero", true);
+  complemento = Campo("complemento", "complemento", true);
+  bairro = Campo("bairro", "bairro", true);
+  cep = Campo("cep", "cep", false);
+  FiltrarTeclas(cep, [](QChar c) { return c.isDigit() || c == '-'; });
   estado = new QComboBox;
   estado->addItems(Estados());
   cidade = new QComboBox;
   cidade->setEditable(true);
   cidade->setInsertPolicy(QComboBox::NoInsert);
-  Maiusculas(cidade);
-  codigo_cidade = Campo("codigo_cidade", 20, true);
+  RegraDeTexto(cidade->lineEdit(), true, CaractereDeTexto);
+  LimitarAoCampo(cidade->lineEdit(), CamposEmitente(), "cidade");
+  // Set by the city chosen: a code typed apart from its city could name another one.
+  codigo_cidade = Campo("codigo_cidade", "codigo_cidade", false);
+  codigo_cidade->setReadOnly(true);
   rgAmbiente = new TRadioGroup("Tipo Ambiente", {"Produção", "Homologação"}, 0);
   cbRegime = new QComboBox;
   cbRegime->addItems({"0 - SIMPLES NACIONAL",
                       "1 - SIMPLES NACIONAL - EXCESSO DE SUBLIMITE DA RECEITA BRUTA",
                       "2 - NORMAL"});
-  certificado = Campo("certificado", 200, false);
+  certificado = Campo("certificado", "certificado", false);
   Button1 = new QPushButton("...");
-  Button1->setToolTip("Pesquisar Cliente");
-  ID_CSC = Campo("ID_CSC", 10, false);
-  token_csc = Campo("token_csc", 100, false);
+  Button1->setToolTip(QString::fromUtf8("Escolher o certificado digital do emitente"));
+  ID_CSC = Campo("ID_CSC", "id_csc", false);
+  token_csc = Campo("token_csc", nullptr, false);
+  token_csc->setMaxLength(100);  // stored protected, which takes more room
   token_csc->setEchoMode(QLineEdit::Password);
-  arquivo_pfx = Campo("arquivo_pfx", 255, false);
+  arquivo_pfx = Campo("arquivo_pfx", "arquivo_pfx", false);
   btnArquivoPfx = new QPushButton("...");
   btnArquivoPfx->setToolTip("Escolher arquivo do certificado (PFX)");
-  senha_pfx = Campo("senha_pfx", 100, false);
+  senha_pfx = Campo("senha_pfx", nullptr, false);
+  senha_pfx->setMaxLength(100);
   senha_pfx->setEchoMode(QLineEdit::Password);
 
   auto* g1 = new QGroupBox("Dados do Emitente");
@@ -155,12 +161,12 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
 
   estado->setCurrentText(kUfPadrao);
   PreencherCidades(cidade, kUfPadrao);
-  connect(estado, &QComboBox::currentTextChanged, this,
-          [this](const QString& uf) { PreencherCidades(cidade, uf); });
-  connect(cidade, &QComboBox::activated, this, [this](int i) {
-    if (!codigo_cidade->text().trimmed().isEmpty() || i < 0) return;
-    const auto municipios = MunicipiosDoEstado(estado->currentText());
-    if (i < static_cast<int>(municipios.size())) codigo_cidade->setText(municipios[i].CodigoIBGE);
+  connect(estado, &QComboBox::currentTextChanged, this, [this](const QString& uf) {
+    PreencherCidades(cidade, uf);
+    if (!FCarregando) AtualizarCodigoCidade();
+  });
+  connect(cidade, &QComboBox::editTextChanged, this, [this] {
+    if (!FCarregando) AtualizarCodigoCidade();
   });
   connect(btnSalvar, &QPushButton::clicked, this,
           [this] { app::Protegido(this, [this] { Salvar(); }); });
@@ -189,7 +195,17 @@ void TFrmCadastroEmitente::FormShow() {
   }
 }
 
+void TFrmCadastroEmitente::AtualizarCodigoCidade() {
+  const QString nomeCidade = cidade->currentText().trimmed();
+  QString codigo;
+  for (const TMunicipio& m : MunicipiosDoEstado(estado->currentText()))
+    if (m.Nome == nomeCidade) codigo = m.CodigoIBGE;
+  codigo_cidade->setText(codigo);
+}
+
 void TFrmCadastroEmitente::CarregarCampos() {
+  // The stored code stays as it is, even for a city the list spells otherwise.
+  const QScopedValueRollback carregando(FCarregando, true);
   const std::pair<QLineEdit*, const char*> textos[] = {{nome, "Nome"},
                                                        {cnpj, "cnpj"},
                                                        {ie, "ie"},
@@ -231,8 +247,33 @@ void TFrmCadastroEmitente::GarantirEdicao() {
     Tabela.Edit();
 }
 
+bool TFrmCadastroEmitente::ConferirCampos() {
+  const QString uf = estado->currentText();
+  TConferencia c;
+  c.Campo(nome, "Nome / Razão Social", ProblemaObrigatorio(nome->text()));
+  c.Campo(cnpj, "CNPJ", ProblemaCpfCnpj(TextoMascarado(cnpj), true, true));
+  c.Campo(ie, "Inscrição Estadual", ProblemaIE(ie->text(), uf, true));
+  c.Campo(telefone, "Telefone", ProblemaMascara(telefone));
+  c.Campo(celular, "Celular", ProblemaMascara(celular));
+  c.Campo(cep, "CEP", ProblemaCEP(cep->text(), true));
+  c.Campo(estado, "Estado", ProblemaUF(uf));
+  c.Campo(cidade, "Cidade",
+          codigo_cidade->text().trimmed().isEmpty()
+              ? QString::fromUtf8("escolha uma cidade da lista do Estado %1.").arg(uf)
+              : QString());
+  c.Campo(cidade, "Código IBG Cidade", ProblemaDigitos(codigo_cidade->text(), 7, true));
+  if (!c.Confirmar(this)) return false;
+  const QString digitos = RetirarCaracteres(TextoMascarado(cnpj), "./-");
+  if (!FCnpjCertificado.isEmpty() && FCnpjCertificado != digitos)
+    Mensagem(this, QString::fromUtf8("Atenção: o CNPJ do emitente (%1) é diferente do CNPJ do "
+                                     "certificado escolhido (%2).")
+                       .arg(TextoMascarado(cnpj), FCnpjCertificado));
+  return true;
+}
+
 void TFrmCadastroEmitente::Salvar() {
   GarantirEdicao();
+  if (!ConferirCampos()) return;
   const std::pair<QString, QString> textos[] = {{"Nome", nome->text()},
                                                 {"cnpj", TextoMascarado(cnpj)},
                                                 {"ie", ie->text()},
@@ -268,8 +309,12 @@ void TFrmCadastroEmitente::Salvar() {
 void TFrmCadastroEmitente::EscolherCertificado() {
   QStringList avisos;
   const auto lista = ListarCertificados(arquivo_pfx->text(), senha_pfx->text(), avisos);
-  if (lista.empty() && !avisos.isEmpty()) Mensagem(this, avisos.join('\n'));
-  if (const auto serie = app::EscolherCertificado(this, lista)) certificado->setText(*serie);
+  if (!avisos.isEmpty()) Mensagem(this, avisos.join('\n'));
+  if (lista.empty() && !avisos.isEmpty()) return;  // a wrong password lists nothing
+  if (const auto escolhido = app::EscolherCertificado(this, lista)) {
+    certificado->setText(escolhido->NumeroSerie);
+    FCnpjCertificado = RetirarCaracteres(escolhido->CNPJ, "./-");
+  }
 }
 
 void TFrmCadastroEmitente::ProcurarArquivoPfx() {

@@ -49,6 +49,8 @@ class TFrmCadastroEmitente : public QWidget {
   QPushButton* btnCancelar;
 
   void FormShow();
+  // Checks the entries; false (after a message naming the field) stops SALVAR.
+  bool ConferirCampos();
   void Salvar();
   void EscolherCertificado();
   void ProcurarArquivoPfx();
@@ -64,7 +66,11 @@ class TFrmCadastroEmitente : public QWidget {
  private:
   void CarregarCampos();
   void GarantirEdicao();
+  // The IBGE code of the city named in `cidade`, empty when the state has none of that name.
+  void AtualizarCodigoCidade();
   bool FMostrada = false;
+  bool FCarregando = false;
+  QString FCnpjCertificado;  // digits of the CNPJ of the certificate last chosen
 };
 
 }  // namespace balcao::app

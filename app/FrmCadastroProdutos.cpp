@@ -1,10 +1,8 @@
 #include "app/FrmCadastroProdutos.h"
 
 #include <QFormLayout>
-#include <QLocale>
-#include <cmath>
-#include <stdexcept>
 
+#include "app/Conferencia.h"
 #include "app/Controles.h"
 #include "app/tabelas/ListasFiscais.h"
 #include "app/tabelas/TabelasLocais.h"
@@ -21,26 +19,17 @@ QComboBox* Lista(const QStringList& itens) {
   c->setMinimumContentsLength(40);
   return c;
 }
-QLineEdit* Campo(const char* nomeObjeto, bool maiusculas) {
+QLineEdit* Campo(const char* nomeObjeto, const char* campo) {
   auto* e = new QLineEdit;
   e->setObjectName(nomeObjeto);
-  if (maiusculas) Maiusculas(e);
+  RegraDeTexto(e, true, CaractereDeTexto);
+  LimitarAoCampo(e, CamposProdutos(), campo);
   return e;
 }
-}  // namespace
-
-QString NumeroDaTela(const QString& texto) {
-  const QLocale loc;
-  QString t = StrTran(texto, loc.currencySymbol(), "");
-  t = StrTran(t, loc.groupSeparator(), "");
-  t = t.trimmed().replace(loc.decimalPoint(), ".");
-  bool ok = false;
-  t.toDouble(&ok);
-  if (!ok)
-    throw std::runtime_error(
-        QString::fromUtf8("'%1' não é um valor numérico válido").arg(texto).toStdString());
-  return t;
+bool Digito(QChar c) {
+  return c.isDigit();
 }
+}  // namespace
 
 TFrmCadastroProdutos::TFrmCadastroProdutos(QWidget* pai)
     : TFrmCadastro("Controle de Produtos", "Dados do Produto", "Dados Fiscais", pai) {
@@ -48,17 +37,24 @@ TFrmCadastroProdutos::TFrmCadastroProdutos(QWidget* pai)
   UN = new QComboBox;
   UN->setEditable(true);
   UN->addItems({"UN", "PC", "LT", "CX"});
-  UN->lineEdit()->setMaxLength(3);
-  txtValor = Campo("txtValor", false);
-  txtValor->setAlignment(Qt::AlignRight);
-  FiltrarTeclas(txtValor, [](QChar c) { return c.isDigit(); });
-  AoSoltarTecla(txtValor, [this] { AjustarValor(); });
-  estoque = Campo("estoque", false);
-  NCM = Campo("NCM", true);
-  CEST = Campo("CEST", true);
-  codigo_ean = Campo("codigo_ean", true);
-  codigo_cfop = Campo("codigo_cfop", false);
-  codigo_cfop->setMaxLength(4);
+  RegraDeTexto(UN->lineEdit(), true, CaractereDeTexto);
+  LimitarAoCampo(UN->lineEdit(), CamposProdutos(), "UN");
+  LimitarAoCampo(nome, CamposProdutos(), "Nome");
+  txtValor = new TEditMoeda;
+  txtValor->setObjectName("txtValor");
+  txtValor->setAccessibleName("VALOR");
+  estoque = new QLineEdit;
+  estoque->setObjectName("estoque");
+  estoque->setMaxLength(10);  // the largest stock the integer field holds has 10 digits
+  estoque->setAlignment(Qt::AlignRight);
+  FiltrarTeclas(estoque, Digito);
+  NCM = Campo("NCM", "NCM");
+  FiltrarTeclas(NCM, Digito);
+  CEST = Campo("CEST", "CEST");
+  FiltrarTeclas(CEST, Digito);
+  codigo_ean = Campo("codigo_ean", "EAN");
+  codigo_cfop = Campo("codigo_cfop", "CFOP");
+  FiltrarTeclas(codigo_cfop, Digito);
   ComboBox1 = Lista(ListaOrigem());
   CST_ICMS = Lista(ListaCstIcms());
   CST_PIS = Lista(ListaCstPisCofins());
@@ -100,27 +96,26 @@ void TFrmCadastroProdutos::AposAbrir() {
   AtualizarTabelaProdutos(Tabela, ArquivoTabela());
 }
 
-void TFrmCadastroProdutos::AjustarValor() {
-  if (txtValor->text().isEmpty()) return;
-  const QLocale loc;
-  QString t = txtValor->text();
-  for (const QString& s : {loc.currencySymbol(), loc.groupSeparator(), loc.decimalPoint(),
-                           QString(" "), QString(QChar(0xA0))})
-    t = StrTran(t, s, "");
-  bool ok = false;
-  const qlonglong centavos = t.toLongLong(&ok);
-  const double valor = ok ? centavos / 100.0 : 0.0;
-  txtValor->setText(loc.toString(valor, 'f', 2));
-  txtValor->setCursorPosition(txtValor->text().size());
+bool TFrmCadastroProdutos::ConferirCampos() {
+  TConferencia c;
+  c.Campo(nome, "Descrição do Produto", ProblemaObrigatorio(nome->text()));
+  c.Campo(UN, "UN.  DE MEDIDA", ProblemaObrigatorio(UN->currentText()));
+  c.Campo(txtValor, "VALOR",
+          txtValor->Centavos() > 0 ? QString() : QString::fromUtf8("deve ser maior que zero."));
+  c.Campo(estoque, "ESTOQUE", ProblemaQuantidade(estoque->text()));
+  c.Campo(NCM, "Código NCM", ProblemaNCM(NCM->text()));
+  c.Campo(CEST, "Código CEST", ProblemaDigitos(CEST->text(), 7, false));
+  c.Campo(codigo_ean, "Código EAN", ProblemaGTIN(codigo_ean->text()));
+  c.Campo(codigo_cfop, "Código CFOP", ProblemaDigitos(codigo_cfop->text(), 4, true));
+  return c.Confirmar(this);
 }
 
 void TFrmCadastroProdutos::GravarCampos() {
   Tabela.SetValor("Codigo", codigo->text().trimmed());
   Tabela.SetValor("Nome", SemAcentos(nome->text()).trimmed());
   Tabela.SetValor("UN", UN->currentText().trimmed());
-  Tabela.SetValor("Valor", NumeroDaTela(txtValor->text()));
-  Tabela.SetValor("estoque",
-                  static_cast<int>(std::nearbyint(NumeroDaTela(estoque->text()).toDouble())));
+  Tabela.SetValor("Valor", QVariant(txtValor->Centavos() * 100));  // ten-thousandths
+  Tabela.SetValor("estoque", estoque->text().trimmed().toInt());
   Tabela.SetValor("NCM", NCM->text().trimmed());
   Tabela.SetValor("CEST", CEST->text().trimmed());
   Tabela.SetValor("CST_ICMS", CST_ICMS->currentText().trimmed());
@@ -135,8 +130,8 @@ void TFrmCadastroProdutos::CarregarCampos() {
   codigo->setText(Tabela.AsString("Codigo"));
   nome->setText(Tabela.AsString("Nome"));
   UN->setCurrentText(Tabela.AsString("UN"));
-  txtValor->setText(
-      QLocale().toString(Tabela.AsFloat("Valor"), 'f', 2).remove(QLocale().groupSeparator()));
+  // Prices are entered in cents: one stored with more decimals is shown rounded.
+  txtValor->SetCentavos((Tabela.AsMoeda("Valor") + 50) / 100);
   estoque->setText(Tabela.AsString("estoque"));
   NCM->setText(Tabela.AsString("NCM"));
   CEST->setText(Tabela.AsString("CEST"));
@@ -154,7 +149,7 @@ void TFrmCadastroProdutos::LimparCampos() {
   for (QLineEdit* e : {codigo, nome, NCM, CEST, codigo_ean, codigo_cfop}) e->clear();
   for (QComboBox* c : {ComboBox1, CST_ICMS, CST_PIS, CST_COFINS, CST_IPI}) c->setCurrentIndex(-1);
   UN->setCurrentIndex(0);
-  txtValor->setText("0");
+  txtValor->SetCentavos(0);
   estoque->setText("0");
 }
 

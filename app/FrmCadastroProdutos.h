@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 
+#include "app/Entradas.h"
 #include "app/FrmCadastro.h"
 
 namespace balcao::app {
@@ -13,7 +14,7 @@ class TFrmCadastroProdutos : public TFrmCadastro {
   explicit TFrmCadastroProdutos(QWidget* pai = nullptr);
 
   QComboBox* UN;
-  QLineEdit* txtValor;
+  TEditMoeda* txtValor;
   QLineEdit* estoque;
   QLineEdit* NCM;
   QLineEdit* CEST;
@@ -25,20 +26,14 @@ class TFrmCadastroProdutos : public TFrmCadastro {
   QComboBox* CST_COFINS;
   QComboBox* CST_IPI;
 
-  // Money entry: the digits typed so far read as cents, shown as "#,##0.00".
-  void AjustarValor();
-
  protected:
   TDefCampos CamposTabela() const override;
   QString ArquivoTabela() const override;
   void AposAbrir() override;
+  bool ConferirCampos() override;
   void GravarCampos() override;
   void CarregarCampos() override;
   void LimparCampos() override;
 };
-
-// Reads a number shown in the user's locale (grouping separators ignored)
-// as decimal text with a point; an error naming the text when it is not a number.
-QString NumeroDaTela(const QString& texto);
 
 }  // namespace balcao::app

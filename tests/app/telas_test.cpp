@@ -22,79 +22,15 @@
 #include "app/Mensagens.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
+#include "support/TelasTeste.h"
 
 using namespace balcao;
 using namespace balcao::app;
 
 namespace {
 
-// Types text key by key, accented letters included.
-void Digitar(QWidget* w, const QString& texto) {
-  for (QChar c : texto) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-  }
-}
-
-class TelasTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!qApp) {
-      static int argc = 1;
-      static char nome[] = "telas_test";
-      static char* argv[] = {nome, nullptr};
-      static TAplicacao* aplicacao = new TAplicacao(argc, argv);
-      (void)aplicacao;
-    }
-  }
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    qputenv("BALCAO_HOME", dir.path().toLocal8Bit());
-    DefinirInterceptador([this](TTipoMensagem tipo, const QString& texto) {
-      (tipo == TTipoMensagem::tmErro ? erros : mensagens) << texto;
-      return true;
-    });
-  }
-  void TearDown() override {
-    DefinirInterceptador(nullptr);
-    qunsetenv("BALCAO_HOME");
-  }
-
-  void GravarProdutos(const std::vector<std::pair<int, QString>>& linhas) {
-    TTabela t;
-    AbrirTabela(t, ArquivoDados("produtos.xml"), CamposProdutos());
-    for (const auto& [codigo, nome] : linhas) {
-      t.Append();
-      t.SetValor("Codigo", codigo);
-      t.SetValor("Nome", nome);
-      t.SetValor("UN", "UN");
-      t.SetValor("Valor", QString("2.5"));
-      t.SetValor("CFOP", "5102");
-      t.SetValor("estoque", 10);
-      t.Post();
-    }
-    SalvarTabela(t, ArquivoDados("produtos.xml"));
-  }
-  void GravarClientes(const QStringList& nomes) {
-    TTabela t;
-    AbrirTabela(t, ArquivoDados("clientes.xml"), CamposClientes());
-    int codigo = 1;
-    for (const QString& n : nomes) {
-      t.Append();
-      t.SetValor("Codigo", codigo++);
-      t.SetValor("Nome", n);
-      t.SetValor("CPF", "123.456.789-09");
-      t.Post();
-    }
-    SalvarTabela(t, ArquivoDados("clientes.xml"));
-  }
-
-  QTemporaryDir dir;
-  QStringList mensagens;
-  QStringList erros;
-};
+using teste::Digitar;
+using TelasTest = teste::TelasTeste;
 
 TEST_F(TelasTest, PrimeiroInicioSemDadosPedeOEmitente) {
   bool ajustou = false;
@@ -305,11 +241,12 @@ TEST_F(TelasTest, EntradaDePrecoECodigosDosProdutos) {
   EXPECT_EQ(tela.txtValor->text(), loc.toString(1234.56, 'f', 2)) << "only digits are accepted";
 
   Digitar(tela.nome, QString::fromUtf8("Pão 1"));
-  EXPECT_EQ(tela.nome->text(), "PO 1") << "accented letters are refused key by key";
-  tela.nome->setText(QString::fromUtf8("PÃO DE AÇÚCAR"));  // pasted
+  EXPECT_EQ(tela.nome->text(), "PAO 1") << "typed accented letters lose their accents";
+  tela.nome->setText(QString::fromUtf8("PÃO DE AÇÚCAR"));  // set apart from typing
   tela.codigo_cfop->setText("5102");
+  tela.NCM->setText("19059090");
   tela.CST_ICMS->setCurrentIndex(12);
-  tela.estoque->setText("2.6");
+  tela.estoque->setText("3");
   tela.btnSalvar->click();
   EXPECT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
   EXPECT_TRUE(tela.btnIncluir->isEnabled());
@@ -328,6 +265,9 @@ TEST_F(TelasTest, EntradaDePrecoECodigosDosProdutos) {
   tela.Incluir();
   tela.codigo->setText("5");
   tela.nome->setText("CAFE");
+  tela.txtValor->SetCentavos(1000);
+  tela.NCM->setText("09012100");
+  tela.codigo_cfop->setText("5102");
   tela.btnSalvar->click();
   tela.Incluir();
   EXPECT_EQ(tela.codigo->text(), "6");
@@ -340,11 +280,12 @@ TEST_F(TelasTest, EstoqueInvalidoParaOSalvarEMantemAEdicao) {
   tela.show();
   tela.Incluir();
   tela.nome->setText("ARROZ");
-  tela.estoque->setText("muito");
+  tela.txtValor->SetCentavos(500);
+  tela.estoque->setText("muito");  // pasted: keys would refuse the letters
   tela.btnSalvar->click();
-  ASSERT_EQ(erros.size(), 1);
-  EXPECT_TRUE(erros[0].contains("muito"));
-  EXPECT_TRUE(mensagens.isEmpty());
+  EXPECT_EQ(mensagens,
+            QStringList{QString::fromUtf8("ESTOQUE: 'muito' não é um número inteiro válido.")});
+  EXPECT_TRUE(erros.isEmpty());
   EXPECT_EQ(tela.Tabela.Estado(), TEstadoTabela::dsInsert);
   EXPECT_TRUE(tela.btnSalvar->isEnabled());
 }
@@ -460,6 +401,8 @@ TEST_F(TelasTest, EmitenteSalvoDuasVezesComSegredosCifrados) {
   EXPECT_EQ(tela.Tabela.Estado(), TEstadoTabela::dsInsert);
   tela.nome->setText(QString::fromUtf8("PADARIA SÃO JOSÉ"));
   tela.cnpj->setText("06157250000116");
+  tela.ie->setText("110.042.490.114");
+  tela.cep->setText("13010-000");
   const int campinas = tela.cidade->findText("CAMPINAS");
   ASSERT_GE(campinas, 0);
   tela.cidade->setCurrentIndex(campinas);
@@ -472,7 +415,7 @@ TEST_F(TelasTest, EmitenteSalvoDuasVezesComSegredosCifrados) {
   EXPECT_EQ(tela.token_csc->echoMode(), QLineEdit::Password);
   EXPECT_EQ(tela.senha_pfx->echoMode(), QLineEdit::Password);
   tela.btnSalvar->click();
-  tela.ie->setText("123.456");
+  tela.ie->setText("ISENTO");
   tela.btnSalvar->click();
   EXPECT_EQ(mensagens,
             (QStringList{"Dados Gravados com sucesso!!", "Dados Gravados com sucesso!!"}));
@@ -489,7 +432,7 @@ TEST_F(TelasTest, EmitenteSalvoDuasVezesComSegredosCifrados) {
   ASSERT_EQ(t.Count(), 1);
   EXPECT_EQ(t.AsString("Nome"), "PADARIA SAO JOSE");
   EXPECT_EQ(t.AsString("cnpj"), "06.157.250/0001-16");
-  EXPECT_EQ(t.AsString("ie"), "123.456");
+  EXPECT_EQ(t.AsString("ie"), "ISENTO");
   EXPECT_EQ(t.AsString("cidade"), "CAMPINAS");
   EXPECT_EQ(t.AsInteger("ambiente"), 1);
   EXPECT_EQ(t.AsInteger("regime"), 2);
@@ -510,6 +453,11 @@ TEST_F(TelasTest, EmitenteAntigoComCscEmClaroEAtualizado) {
   velho.DefinirCampos(antigos);
   velho.Append();
   velho.SetValor("Nome", "LOJA");
+  const std::pair<const char*, const char*> valores[] = {
+      {"cnpj", "06.157.250/0001-16"}, {"ie", "110.042.490.114"},
+      {"cep", "01001-000"},           {"estado", "SP"},
+      {"cidade", "SAO PAULO"},        {"codigo_cidade", "3550308"}};
+  for (const auto& [campo, valor] : valores) velho.SetValor(campo, valor);
   velho.SetValor("token_csc", "CSC-EM-CLARO");
   velho.Post();
   QDir().mkpath(PastaDados());

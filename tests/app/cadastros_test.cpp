@@ -1,0 +1,429 @@
+// The registration screens as a shop owner uses them: what is typed or
+// pasted is what the table file holds, SALVAR refuses entries the authority
+// would refuse (naming the field and putting the focus there), and the
+// money and stock entries hold exactly what they show.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLocale>
+#include <QTest>
+#include <functional>
+
+#include "app/FrmCadastroClientes.h"
+#include "app/FrmCadastroEmitente.h"
+#include "app/FrmCadastroProdutos.h"
+#include "support/TelasTeste.h"
+
+using namespace balcao;
+using namespace balcao::app;
+
+namespace {
+
+class CadastrosTest : public teste::TelasTeste {
+ protected:
+  void SetUp() override {
+    TelasTeste::SetUp();
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  }
+  void TearDown() override {
+    QLocale::setDefault(QLocale::c());
+    TelasTeste::TearDown();
+  }
+
+  // The one row of a table file as stored, or an empty table.
+  static TTabela Lida(const char* arquivo) {
+    TTabela t;
+    if (QFile::exists(ArquivoDados(arquivo))) t.Carregar(ArquivoDados(arquivo));
+    return t;
+  }
+  // Pastes over the whole entry, as after Ctrl+A.
+  static void Colar(QWidget* w, const QString& texto) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    QApplication::clipboard()->setText(texto);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+  }
+  // A product that SALVAR accepts, fields left for the case to change.
+  static void ProdutoValido(TFrmCadastroProdutos& p) {
+    p.Incluir();
+    p.nome->setText("PAO DE QUEIJO");
+    p.txtValor->SetCentavos(899);
+    p.estoque->setText("10");
+    p.NCM->setText("19059090");
+    p.codigo_cfop->setText("5102");
+  }
+  static void EmitenteValido(TFrmCadastroEmitente& e) {
+    e.nome->setText("PADARIA SAO JOAO");
+    e.cnpj->setText("06157250000116");
+    e.ie->setText("110.042.490.114");
+    e.cep->setText("01001-000");
+    e.cidade->setCurrentText("SAO PAULO");
+  }
+  static bool ComFoco(QWidget* w) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == w || w->isAncestorOf(f));
+  }
+};
+
+TEST_F(CadastrosTest, DigitadoOuColadoFicaGravadoComoAparece) {
+  struct Caso {
+    const char* entrada;
+    const char* gravado;
+  } casos[] = {
+      {"Pão de Queijo", "PAO DE QUEIJO"},
+      {"Padaria São João & Filhos", "PADARIA SAO JOAO & FILHOS"},
+      {"Ñandú Açaí-Mix 1/2 (kg)", "NANDU ACAI-MIX 1/2 (KG)"},
+      {"Café – Moído", "CAFE  MOIDO"},  // the dash the file cannot hold is dropped
+      {"Biscoito de Polvilho Assado Grande", "BISCOITO DE POLVILHO ASSADO GR"},  // 30 fit
+  };
+  for (const Caso& c : casos) {
+    for (bool colado : {false, true}) {
+      SCOPED_TRACE(std::string(c.entrada) + (colado ? " (colado)" : " (digitado)"));
+      QFile::remove(ArquivoDados("produtos.xml"));
+      mensagens.clear();
+      TFrmCadastroProdutos tela;
+      tela.show();
+      ProdutoValido(tela);
+      tela.nome->clear();
+      if (colado)
+        Colar(tela.nome, QString::fromUtf8(c.entrada));
+      else
+        teste::Digitar(tela.nome, QString::fromUtf8(c.entrada));
+      EXPECT_EQ(tela.nome->text(), QString::fromUtf8(c.gravado)) << "shown as it will be stored";
+      tela.btnSalvar->click();
+      EXPECT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+      EXPECT_EQ(Lida("produtos.xml").AsString("Nome"), QString::fromUtf8(c.gravado));
+    }
+  }
+}
+
+TEST_F(CadastrosTest, CadaEntradaAceitaOQueOCampoGuarda) {
+  // 150 characters typed into every text entry of the three screens: the
+  // file holds exactly what the entry kept.
+  const QString longo = QString("ABCDEFGHIJ").repeated(15);
+  {
+    TFrmCadastroClientes tela;
+    tela.show();
+    tela.Incluir();
+    const std::pair<QLineEdit*, const char*> entradas[] = {{tela.nome, "Nome"},
+                                                           {tela.rg, "RG"},
+                                                           {tela.endereco, "Endereco"},
+                                                           {tela.numero, "Numero"},
+                                                           {tela.complemento, "Complemento"},
+                                                           {tela.bairro, "Bairro"},
+                                                           {tela.cidade->lineEdit(), "Cidade"}};
+    QStringList vistos;
+    for (const auto& [e, campo] : entradas) {
+      teste::Digitar(e, longo);
+      vistos << e->text();
+    }
+    tela.btnSalvar->click();  // empties the entries
+    ASSERT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+    const TTabela t = Lida("clientes.xml");
+    for (int i = 0; i < vistos.size(); ++i) {
+      EXPECT_GE(vistos[i].size(), 10) << entradas[i].second;
+      EXPECT_EQ(t.AsString(entradas[i].second), vistos[i]) << entradas[i].second;
+    }
+  }
+  {
+    mensagens.clear();
+    TFrmCadastroEmitente tela;
+    tela.show();
+    EmitenteValido(tela);
+    const std::pair<QLineEdit*, const char*> entradas[] = {{tela.nome, "Nome"},
+                                                           {tela.email, "email"},
+                                                           {tela.endereco, "endereco"},
+                                                           {tela.numero, "numero"},
+                                                           {tela.complemento, "complemento"},
+                                                           {tela.bairro, "bairro"},
+                                                           {tela.ID_CSC, "id_csc"},
+                                                           {tela.certificado, "certificado"}};
+    for (const auto& [e, campo] : entradas) {
+      e->clear();
+      teste::Digitar(e, longo);
+    }
+    tela.btnSalvar->click();
+    ASSERT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+    const TTabela t = Lida("emitente.xml");
+    for (const auto& [e, campo] : entradas) EXPECT_EQ(t.AsString(campo), e->text()) << campo;
+  }
+}
+
+TEST_F(CadastrosTest, ProdutoRecusadoNomeiaOCampoEFicaSemGravar) {
+  struct Caso {
+    std::function<QWidget*(TFrmCadastroProdutos&)> mudar;
+    const char* mensagem;
+  } casos[] = {
+      {[](auto& p) {
+         p.nome->clear();
+         return p.nome;
+       },
+       "Descrição do Produto: deve ser preenchido."},
+      {[](auto& p) {
+         p.txtValor->SetCentavos(0);
+         return p.txtValor;
+       },
+       "VALOR: deve ser maior que zero."},
+      {[](auto& p) {
+         Colar(p.estoque, "10,5");
+         return p.estoque;
+       },
+       "ESTOQUE: '10,5' não é um número inteiro válido."},
+      {[](auto& p) {
+         Colar(p.estoque, "-3");
+         return p.estoque;
+       },
+       "ESTOQUE: não pode ser negativo."},
+      {[](auto& p) {
+         p.estoque->setText("9999999999");
+         return p.estoque;
+       },
+       "ESTOQUE: '9999999999' é maior do que o campo aceita."},
+      {[](auto& p) {
+         Colar(p.NCM, "ABCDEFGHIJ");
+         return p.NCM;
+       },
+       "Código NCM: deve ter 8 dígitos (apenas números)."},
+      {[](auto& p) {
+         p.NCM->setText("99999999");
+         return p.NCM;
+       },
+       "Código NCM: o código 99999999 não consta da tabela NCM em vigor."},
+      {[](auto& p) {
+         Colar(p.codigo_cfop, "ABCD");
+         return p.codigo_cfop;
+       },
+       "Código CFOP: deve ter 4 dígitos (apenas números)."},
+      {[](auto& p) {
+         p.codigo_ean->setText("7891000100104");
+         return p.codigo_ean;
+       },
+       "Código EAN: Código GTIN inválido."},
+      {[](auto& p) {
+         p.CEST->setText("12");
+         return p.CEST;
+       },
+       "Código CEST: deve ter 7 dígitos (apenas números)."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    mensagens.clear();
+    TFrmCadastroProdutos tela;
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    ProdutoValido(tela);
+    QWidget* campo = c.mudar(tela);
+    tela.btnSalvar->setFocus();
+    tela.btnSalvar->click();
+    EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.mensagem)});
+    EXPECT_TRUE(ComFoco(campo));
+    EXPECT_TRUE(tela.btnSalvar->isEnabled()) << "the row stays open for the correction";
+    EXPECT_EQ(Lida("produtos.xml").Count(), 0);
+  }
+  // Accepted: "SEM GTIN" and a GTIN with its right check digit.
+  for (const char* ean : {"SEM GTIN", "7891000100103"}) {
+    mensagens.clear();
+    TFrmCadastroProdutos tela;
+    tela.show();
+    ProdutoValido(tela);
+    tela.codigo_ean->setText(ean);
+    tela.btnSalvar->click();
+    EXPECT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"}) << ean;
+  }
+}
+
+TEST_F(CadastrosTest, ClienteEEmitenteRecusadosNomeiamOCampo) {
+  struct CasoCliente {
+    std::function<QWidget*(TFrmCadastroClientes&)> mudar;
+    const char* mensagem;
+  } clientes[] = {
+      {[](auto& c) {
+         c.cpf->setText("11111111111");
+         return c.cpf;
+       },
+       "CPF: CPF inválido !"},
+      {[](auto& c) {
+         c.cpf->setText("12345678900");
+         return c.cpf;
+       },
+       "CPF: CPF inválido."},
+      {[](auto& c) {
+         c.pessoa->setCurrentIndex(1);
+         c.cpf->setText("12345");  // half typed: "12.345./-"
+         return c.cpf;
+       },
+       "CNPJ: CNPJ deve ter 14 dígitos. (Apenas números)"},
+      {[](auto& c) {
+         c.estado->setCurrentText("XX");
+         return c.estado;
+       },
+       "Estado: 'XX' não é um Estado da lista."},
+      {[](auto& c) {
+         c.pessoa->setCurrentIndex(1);
+         c.cpf->setText("06157250000116");
+         c.rg->setText("123");
+         return c.rg;
+       },
+       "Inscrição Estadual: Insc.Estadual inválida para RS Tamanho Inválido"},
+      {[](auto& c) {
+         c.telefone->setText("5133");
+         return c.telefone;
+       },
+       "Telefone: está incompleto."},
+  };
+  for (const CasoCliente& c : clientes) {
+    SCOPED_TRACE(c.mensagem);
+    mensagens.clear();
+    TFrmCadastroClientes tela;
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    tela.Incluir();
+    tela.nome->setText("MARIA");
+    QWidget* campo = c.mudar(tela);
+    tela.btnSalvar->click();
+    EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.mensagem)});
+    EXPECT_TRUE(ComFoco(campo));
+    EXPECT_EQ(Lida("clientes.xml").Count(), 0);
+  }
+
+  struct CasoEmitente {
+    std::function<QWidget*(TFrmCadastroEmitente&)> mudar;
+    const char* mensagem;
+  } emitentes[] = {
+      {[](auto& e) {
+         e.cnpj->setText("12345678000100");
+         return e.cnpj;
+       },
+       "CNPJ: CNPJ inválido."},
+      {[](auto& e) {
+         e.ie->setText("123");
+         return e.ie;
+       },
+       "Inscrição Estadual: Insc.Estadual inválida para SP Tamanho Inválido"},
+      {[](auto& e) {
+         e.cep->setText("0100A-000");
+         return e.cep;
+       },
+       "CEP: deve ter 8 dígitos (99999-999)."},
+      {[](auto& e) {
+         e.cidade->setCurrentText("GOTHAM");
+         return e.cidade;
+       },
+       "Cidade: escolha uma cidade da lista do Estado SP."},
+  };
+  for (const CasoEmitente& c : emitentes) {
+    SCOPED_TRACE(c.mensagem);
+    mensagens.clear();
+    TFrmCadastroEmitente tela;
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    EmitenteValido(tela);
+    QWidget* campo = c.mudar(tela);
+    tela.btnSalvar->click();
+    EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.mensagem)});
+    EXPECT_TRUE(ComFoco(campo));
+    EXPECT_EQ(Lida("emitente.xml").Count(), 0);
+  }
+}
+
+TEST_F(CadastrosTest, CidadeEscolhidaDaSeuCodigoEOutroEstadoLimpaOs) {
+  TFrmCadastroEmitente tela;
+  tela.show();
+  struct Passo {
+    std::function<void()> acao;
+    const char* cidade;
+    const char* codigo;
+  } passos[] = {
+      {[&] { tela.cidade->setCurrentIndex(tela.cidade->findText("SAO PAULO")); }, "SAO PAULO",
+       "3550308"},
+      {[&] { tela.estado->setCurrentText("RJ"); }, "", ""},
+      {[&] { teste::Digitar(tela.cidade->lineEdit(), QString::fromUtf8("Rio de Janeiro")); },
+       "RIO DE JANEIRO", "3304557"},
+      {[&] { teste::Digitar(tela.cidade->lineEdit(), "X"); }, "RIO DE JANEIROX", ""},
+  };
+  for (const Passo& p : passos) {
+    SCOPED_TRACE(p.cidade);
+    p.acao();
+    EXPECT_EQ(tela.cidade->currentText(), p.cidade);
+    EXPECT_EQ(tela.codigo_cidade->text(), p.codigo);
+  }
+  EmitenteValido(tela);
+  tela.estado->setCurrentText("RJ");
+  tela.ie->setText("ISENTO");
+  tela.cidade->setCurrentText("NITEROI");
+  tela.btnSalvar->click();
+  ASSERT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+  const TTabela t = Lida("emitente.xml");
+  EXPECT_EQ(t.AsString("estado"), "RJ");
+  EXPECT_EQ(t.AsString("cidade"), "NITEROI");
+  EXPECT_EQ(t.AsString("codigo_cidade"), "3303302");
+
+  TFrmCadastroEmitente outra;  // the stored code is loaded as stored
+  outra.show();
+  EXPECT_EQ(outra.codigo_cidade->text(), "3303302");
+}
+
+TEST_F(CadastrosTest, EntradaDeValorGuardaOQueMostra) {
+  struct Caso {
+    std::function<void(TEditMoeda*)> acao;
+    const char* mostrado;
+    const char* mensagem;
+  } casos[] = {
+      {[](TEditMoeda* v) { QTest::keyClicks(v, "899"); }, "8,99", ""},
+      {[](TEditMoeda* v) {
+         QTest::keyClicks(v, "899");
+         QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+         Colar(v, "10,00");
+       },
+       "10,00", ""},
+      {[](TEditMoeda* v) {
+         QTest::keyClicks(v, "899");
+         QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(v, "5");
+       },
+       "0,05", ""},
+      {[](TEditMoeda* v) { Colar(v, "R$ 1.234,5"); }, "1.234,50", ""},
+      {[](TEditMoeda* v) { Colar(v, "7"); }, "7,00", ""},
+      {[](TEditMoeda* v) {
+         QTest::keyClicks(v, "899");
+         Colar(v, "-5,00");
+       },
+       "8,99", "VALOR: não pode ser negativo."},
+      {[](TEditMoeda* v) { Colar(v, "5670419503621161300"); }, "0,00",
+       "VALOR: não pode passar de 99.999.999.999,99."},
+      {[](TEditMoeda* v) { Colar(v, "1,999"); }, "0,00",
+       "VALOR: aceita no máximo duas casas decimais."},
+      {[](TEditMoeda* v) { Colar(v, "abc"); }, "0,00",
+       "VALOR: 'abc' não é um valor numérico válido."},
+      {[](TEditMoeda* v) { QTest::keyClicks(v, "12345678901234567-a"); }, "12.345.678.901,23",
+       ""},  // 13 digits fit, the rest and the sign are refused
+      {[](TEditMoeda* v) {
+         QTest::keyClicks(v, "1234");
+         QTest::keyClick(v, Qt::Key_Backspace);
+       },
+       "1,23", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mostrado);
+    QFile::remove(ArquivoDados("produtos.xml"));
+    mensagens.clear();
+    TFrmCadastroProdutos tela;
+    tela.show();
+    ProdutoValido(tela);
+    tela.txtValor->SetCentavos(0);
+    c.acao(tela.txtValor);
+    EXPECT_EQ(tela.txtValor->text(), QString::fromUtf8(c.mostrado));
+    const QStringList avisos =
+        *c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList{};
+    EXPECT_EQ(mensagens, avisos);
+    if (tela.txtValor->Centavos() == 0) continue;
+    mensagens.clear();
+    tela.btnSalvar->click();
+    ASSERT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+    EXPECT_EQ(TEditMoeda::Formatar(Lida("produtos.xml").AsMoeda("Valor") / 100),
+              QString::fromUtf8(c.mostrado))
+        << "stored as shown";
+  }
+}
+
+}  // namespace
