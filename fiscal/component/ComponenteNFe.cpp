@@ -4,6 +4,7 @@
 #include "fiscal/component/QRCodeNFCe.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/ConversaoUF.h"
+#include "fiscal/model/DFeException.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
@@ -23,6 +24,27 @@ ImpressoraDANFE::~ImpressoraDANFE() {
   if (FComponenteNFe != nullptr && FComponenteNFe->DANFE() == this) {
     FComponenteNFe->SetDANFE(nullptr);
   }
+}
+
+namespace {
+
+[[noreturn]] void NaoImplementado(const char* operacao, const ImpressoraDANFE& impressora) {
+  throw EDFeException(std::string(operacao) + " não implementado em: " + impressora.NomeClasse());
+}
+
+}  // namespace
+
+void ImpressoraDANFE::ImprimirEVENTO(const TNFe*) {
+  NaoImplementado("ImprimirEVENTO", *this);
+}
+void ImpressoraDANFE::ImprimirEVENTOPDF(const TNFe*) {
+  NaoImplementado("ImprimirEVENTOPDF", *this);
+}
+void ImpressoraDANFE::ImprimirINUTILIZACAO(const TNFe*) {
+  NaoImplementado("ImprimirINUTILIZACAO", *this);
+}
+void ImpressoraDANFE::ImprimirINUTILIZACAOPDF(const TNFe*) {
+  NaoImplementado("ImprimirINUTILIZACAOPDF", *this);
 }
 
 TComponenteNFe::TComponenteNFe() : TComponenteDFe(SemCriar{}) {

@@ -4,6 +4,8 @@
 // component is two-way and cleared by whichever side goes away first.
 #pragma once
 
+#include <string>
+
 #include "fiscal/model/ConversaoIdentificacao.h"
 
 namespace balcao {
@@ -28,6 +30,15 @@ class ImpressoraDANFE {
   virtual void ImprimirDANFEResumido(const TNFe* NFe = nullptr) = 0;
   virtual void ImprimirDANFEPDF(const TNFe* NFe = nullptr) = 0;
   virtual void ImprimirDANFEResumidoPDF(const TNFe* NFe = nullptr) = 0;
+  // The events of the component's event set and its number-range voiding.
+  // A printer without them raises the operation's name + " não implementado
+  // em: " + its class name.
+  virtual void ImprimirEVENTO(const TNFe* NFe = nullptr);
+  virtual void ImprimirEVENTOPDF(const TNFe* NFe = nullptr);
+  virtual void ImprimirINUTILIZACAO(const TNFe* NFe = nullptr);
+  virtual void ImprimirINUTILIZACAOPDF(const TNFe* NFe = nullptr);
+
+  virtual std::string NomeClasse() const { return "ImpressoraDANFE"; }
 
   TComponenteNFe* ComponenteNFe() const { return FComponenteNFe; }
 

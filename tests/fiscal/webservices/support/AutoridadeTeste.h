@@ -11,7 +11,7 @@
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/component/support/AmbienteTeste.h"
 #include "fiscal/component/support/DocumentoTeste.h"
-#include "fiscal/webservices/WebServices.h"
+#include "fiscal/webservices/ComponenteNFeCompleto.h"
 
 namespace balcao::teste {
 
@@ -92,8 +92,8 @@ class ComponenteComAutoridade {
   }
 
   PastaPrograma pasta;
-  TComponenteNFe c;
-  TWebServices ws{c};
+  TComponenteNFeCompleto c;
+  TWebServices& ws = c.WebServices();
   std::vector<Pedido> pedidos;
   Responder responder;
 };
