@@ -1,5 +1,6 @@
 #include "app/Controles.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -44,6 +45,26 @@ class TFiltroTeclas : public QObject {
   std::function<bool(QChar)> FAceita;
 };
 
+class TAoEnter : public QObject {
+ public:
+  TAoEnter(QObject* pai, std::function<void()> acao) : QObject(pai), FAcao(std::move(acao)) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() == QEvent::KeyPress) {
+      const int tecla = static_cast<QKeyEvent*>(ev)->key();
+      if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+        FAcao();
+        return true;
+      }
+    }
+    return QObject::eventFilter(obj, ev);
+  }
+
+ private:
+  std::function<void()> FAcao;
+};
+
 class TEnterComoTab : public QObject {
  public:
   TEnterComoTab(QWidget* tela, std::vector<QWidget*> excecoes)
@@ -53,16 +74,21 @@ class TEnterComoTab : public QObject {
   bool eventFilter(QObject* obj, QEvent* ev) override {
     if (ev->type() == QEvent::KeyPress) {
       const auto* k = static_cast<QKeyEvent*>(ev);
-      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+      auto* w = qobject_cast<QWidget*>(obj);
+      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && w &&
+          w->window() == FTela->window() &&
           std::find(FExcecoes.begin(), FExcecoes.end(), obj) == FExcecoes.end()) {
-        if (auto* w = qobject_cast<QWidget*>(obj)) {
-          QWidget* proximo = w->nextInFocusChain();
-          while (proximo && proximo != w &&
-                 (!proximo->isEnabled() || !proximo->isVisible() ||
-                  !(proximo->focusPolicy() & Qt::TabFocus) || !FTela->isAncestorOf(proximo)))
-            proximo = proximo->nextInFocusChain();
-          if (proximo) proximo->setFocus(Qt::TabFocusReason);
+        if (auto* botao = qobject_cast<QAbstractButton*>(w)) {
+          botao->click();
+          return true;
         }
+        QWidget* proximo = w->nextInFocusChain();
+        while (proximo && proximo != w &&
+               (!proximo->isEnabled() || !proximo->isVisible() ||
+                !(proximo->focusPolicy() & Qt::TabFocus) || !FTela->isAncestorOf(proximo) ||
+                w->isAncestorOf(proximo)))  // the edit inside a combo box is the same field
+          proximo = proximo->nextInFocusChain();
+        if (proximo) proximo->setFocus(Qt::TabFocusReason);
         return true;
       }
     }
@@ -94,6 +120,24 @@ void FiltrarTeclas(QWidget* controle, std::function<bool(QChar)> aceita) {
 void EnterComoTab(QWidget* tela, const std::vector<QWidget*>& excecoes) {
   auto* filtro = new TEnterComoTab(tela, excecoes);
   for (QWidget* w : tela->findChildren<QWidget*>()) w->installEventFilter(filtro);
+}
+
+void AoTeclarEnter(QWidget* controle, std::function<void()> acao) {
+  controle->installEventFilter(new TAoEnter(controle, std::move(acao)));
+}
+
+QStringList RetratoDosCampos(const QWidget* raiz) {
+  QStringList r;
+  for (const QWidget* w : raiz->findChildren<QWidget*>()) {
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+      if (!qobject_cast<const QComboBox*>(e->parentWidget())) r << e->text();
+    } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+      r << c->currentText();
+    } else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable()) {
+      r << (b->isChecked() ? "1" : "0");
+    }
+  }
+  return r;
 }
 
 void FecharJanelaFilha(QWidget* tela) {

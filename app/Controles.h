@@ -25,8 +25,15 @@ void Maiusculas(QComboBox* combo);
 void FiltrarTeclas(QWidget* controle, std::function<bool(QChar)> aceita);
 
 // Enter/Return in any control of `tela` moves the focus to the next control
-// (the key is swallowed), except in the controls listed in `excecoes`.
+// (the key is swallowed), except in the controls listed in `excecoes`; on a
+// button it presses the button. Pop-up lists keep their own Enter.
 void EnterComoTab(QWidget* tela, const std::vector<QWidget*>& excecoes = {});
+
+// Runs `acao` when Enter/Return is pressed in `controle` (the key is swallowed).
+void AoTeclarEnter(QWidget* controle, std::function<void()> acao);
+// What the entries under `raiz` show (texts, choices, checked boxes), to tell
+// whether the user changed anything since it was taken.
+QStringList RetratoDosCampos(const QWidget* raiz);
 
 // Closes the child window that holds `tela` (its sub-window in the main
 // window's work area, or `tela` itself when it is a window of its own).

@@ -53,6 +53,8 @@ TFrmCadastro::TFrmCadastro(const QString& titulo, const QString& grupo1Titulo,
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->horizontalHeader()->setStretchLastSection(true);
+  grid->setTabKeyNavigation(false);  // Tab leaves the grid, arrows move in it
+  AoTeclarEnter(grid, [this] { AbrirLinha(grid->currentIndex()); });
   lp->addWidget(grid, 1);
   PageControl->addTab(tabPesquisar, "Pesquisar");
 
@@ -108,14 +110,20 @@ TFrmCadastro::TFrmCadastro(const QString& titulo, const QString& grupo1Titulo,
       txtPesquisa->setFocus();
     }
   });
-  connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-    Protegido(this, [this, i] {
-      if (!btnIncluir->isEnabled() || !i.isValid()) return;  // a row is being edited
-      Tabela.IrPara(i.row());
-      PageControl->setCurrentWidget(tabCadastrar);
-      carregaEdits();
-    });
+  connect(grid, &QTableView::doubleClicked, this, &TFrmCadastro::AbrirLinha);
+}
+
+void TFrmCadastro::AbrirLinha(const QModelIndex& linha) {
+  Protegido(this, [this, linha] {
+    if (!btnIncluir->isEnabled() || !linha.isValid()) return;  // a row is being edited
+    Tabela.IrPara(linha.row());
+    PageControl->setCurrentWidget(tabCadastrar);
+    carregaEdits();
   });
+}
+
+bool TFrmCadastro::TemAlteracoes() const {
+  return !btnIncluir->isEnabled() && RetratoDosCampos(tabCadastrar) != FRetrato;
 }
 
 // The grid must let go of the table before the table goes away.
@@ -128,6 +136,8 @@ void TFrmCadastro::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (FMostrada) return;
   FMostrada = true;
+  // Every field exists by now, the screen's own ones included.
+  EnterComoTab(this, {txtPesquisa, grid});
   Protegido(this, [this] { FormShow(); });
 }
 
@@ -138,6 +148,10 @@ void TFrmCadastro::FormShow() {
 }
 
 void TFrmCadastro::closeEvent(QCloseEvent* e) {
+  if (TemAlteracoes() && !Pergunta(this, QString::fromUtf8("Descartar as alterações?"))) {
+    e->ignore();
+    return;
+  }
   if (!btnIncluir->isEnabled()) Tabela.Cancel();
   QWidget::closeEvent(e);
 }
@@ -154,6 +168,7 @@ void TFrmCadastro::Incluir() {
   codigo->setText(QString::number(GeraId(Tabela, "Codigo")));
   Tabela.Append();
   HabilitaBotoes();
+  FRetrato = RetratoDosCampos(tabCadastrar);
   nome->setFocus();
 }
 
@@ -175,10 +190,12 @@ void TFrmCadastro::Editar() {
   }
   Tabela.Edit();
   HabilitaBotoes();
+  FRetrato = RetratoDosCampos(tabCadastrar);
   nome->setFocus();
 }
 
 void TFrmCadastro::Cancelar() {
+  if (TemAlteracoes() && !Pergunta(this, QString::fromUtf8("Descartar as alterações?"))) return;
   Tabela.Cancel();
   HabilitaBotoes();
   LimpaEdits();
@@ -199,6 +216,9 @@ void TFrmCadastro::Excluir() {
     Mensagem(this, "Nenhum Registro Selecionado para ser Excluído!");
     return;
   }
+  if (!Pergunta(this, QString::fromUtf8("Excluir o registro %1 - %2?")
+                          .arg(Tabela.AsString("Codigo"), Tabela.AsString("Nome"))))
+    return;
   Tabela.Delete();
   SalvarTabela(Tabela, ArquivoTabela());
   LimpaEdits();

@@ -52,6 +52,10 @@ class TFrmCadastro : public QWidget {
   void HabilitaBotoes();
   void carregaEdits();
   void LimpaEdits() { LimparCampos(); }
+  // Opens a grid row in the "Cadastrar" tab (double click or Enter).
+  void AbrirLinha(const QModelIndex& linha);
+  // A row is being added or edited and its fields differ from when it was opened.
+  bool TemAlteracoes() const;
 
  protected:
   TFrmCadastro(const QString& titulo, const QString& grupo1Titulo, const QString& grupo2Titulo,
@@ -74,6 +78,7 @@ class TFrmCadastro : public QWidget {
   bool LocalizarCodigo();
   bool FMostrada = false;
   TTabelaModel* FModelo;
+  QStringList FRetrato;  // the fields when the row was opened
 };
 
 }  // namespace balcao::app

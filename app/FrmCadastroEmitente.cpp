@@ -1,5 +1,6 @@
 #include "app/FrmCadastroEmitente.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -180,7 +181,21 @@ void TFrmCadastroEmitente::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (FMostrada) return;
   FMostrada = true;
+  EnterComoTab(this);
   app::Protegido(this, [this] { FormShow(); });
+  FRetrato = RetratoDosCampos(this);
+}
+
+bool TFrmCadastroEmitente::TemAlteracoes() const {
+  return RetratoDosCampos(this) != FRetrato;
+}
+
+void TFrmCadastroEmitente::closeEvent(QCloseEvent* e) {
+  if (TemAlteracoes() && !Pergunta(this, QString::fromUtf8("Descartar as alterações?"))) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
 }
 
 void TFrmCadastroEmitente::FormShow() {
@@ -302,6 +317,7 @@ void TFrmCadastroEmitente::Salvar() {
   Tabela.SetValor("senha_pfx", senha);
   Tabela.Post();
   SalvarTabela(Tabela, ArquivoDados("emitente.xml"));
+  FRetrato = RetratoDosCampos(this);
   Mensagem(this, "Dados Gravados com sucesso!!");
   Tabela.Edit();
 }

@@ -49,6 +49,8 @@ class TFrmCadastroEmitente : public QWidget {
   QPushButton* btnCancelar;
 
   void FormShow();
+  // The fields differ from what was loaded or last saved.
+  bool TemAlteracoes() const;
   // Checks the entries; false (after a message naming the field) stops SALVAR.
   bool ConferirCampos();
   void Salvar();
@@ -62,6 +64,7 @@ class TFrmCadastroEmitente : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void CarregarCampos();
@@ -70,6 +73,7 @@ class TFrmCadastroEmitente : public QWidget {
   void AtualizarCodigoCidade();
   bool FMostrada = false;
   bool FCarregando = false;
+  QStringList FRetrato;
   QString FCnpjCertificado;  // digits of the CNPJ of the certificate last chosen
 };
 

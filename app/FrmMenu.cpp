@@ -118,7 +118,8 @@ TFrmMenu::TFrmMenu() {
   auto* sair = menuBar()->addAction("Sair");
   connect(sair, &QAction::triggered, this, &QWidget::close);
 
-  // Four groups of large buttons with their own captions.
+  // Four groups of large buttons with their own captions; each underlined
+  // letter (Alt+letter) belongs to one button only.
   struct TBotao {
     QAction* acao;
     const char* texto;
@@ -131,9 +132,9 @@ TFrmMenu::TFrmMenu() {
        {ActImportaNCM, "&Tabela IBPT", QStyle::SP_ArrowDown}},
       {{ActVerificaStatus, "&Verificar Comunicação NFCe", QStyle::SP_DriveNetIcon},
        {ActSAT, "&EMISSÃO de NFCe", QStyle::SP_FileIcon},
-       {ActEnviaPorEmail, "&Compactar XMLs e Enviar por Email", QStyle::SP_DialogSaveButton}},
-      {{ActCalculadora, "&Calculadora", QStyle::SP_DesktopIcon},
-       {ActCalendario, "C&alendário", QStyle::SP_FileDialogInfoView}},
+       {ActEnviaPorEmail, "Compactar XMLs e Enviar por E&mail", QStyle::SP_DialogSaveButton}},
+      {{ActCalculadora, "Ca&lculadora", QStyle::SP_DesktopIcon},
+       {ActCalendario, "Calendá&rio", QStyle::SP_FileDialogInfoView}},
       {{ActSair, "&Sair", QStyle::SP_DialogCloseButton}}};
   const char* nomesGrupos[] = {"Cadastros", "NFCe", "Utilitários", "Sair"};
   for (size_t g = 0; g < grupos.size(); ++g) {
@@ -171,7 +172,8 @@ TFrmMenu::TFrmMenu() {
           [this] { AbrirFilha(FrmCalendario, CriarCalendario, false); });
   connect(ActStatusOperacional, &QAction::triggered, this,
           [this] { AbrirFilha(FrmStatusOperacional, CriarStatusOperacional, false); });
-  connect(ActSair, &QAction::triggered, qApp, &QApplication::quit);
+  // Closing the window first lets a screen with unsaved work ask about it.
+  connect(ActSair, &QAction::triggered, this, &QWidget::close);
   // ActEnviaPorEmail, ActConfigurarSAT and ActEfetuarLogOf have no handler.
 }
 

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLocale>
+#include <QMdiSubWindow>
+#include <QSet>
 #include <QTest>
 #include <functional>
 
 #include "app/FrmCadastroClientes.h"
 #include "app/FrmCadastroEmitente.h"
 #include "app/FrmCadastroProdutos.h"
+#include "app/FrmMenu.h"
 #include "support/TelasTeste.h"
 
 using namespace balcao;
@@ -361,6 +364,125 @@ TEST_F(CadastrosTest, CidadeEscolhidaDaSeuCodigoEOutroEstadoLimpaOs) {
   TFrmCadastroEmitente outra;  // the stored code is loaded as stored
   outra.show();
   EXPECT_EQ(outra.codigo_cidade->text(), "3303302");
+}
+
+TEST_F(CadastrosTest, AlteracoesPerguntamAntesDeSeremDescartadas) {
+  QDir().mkpath(PastaDados());
+  struct Saida {
+    const char* nome;
+    std::function<void(TFrmMenu&, TFrmCadastroProdutos&)> sair;
+    bool fechaJanela;
+  } saidas[] = {
+      {"CANCELAR", [](TFrmMenu&, TFrmCadastroProdutos& p) { p.btnCancelar->click(); }, false},
+      {"Esc", [](TFrmMenu&, TFrmCadastroProdutos& p) { QTest::keyClick(p.nome, Qt::Key_Escape); },
+       true},
+      {"botão fechar", [](TFrmMenu& m, TFrmCadastroProdutos&) { m.FrmCadastroProdutos->close(); },
+       true},
+      {"Sair", [](TFrmMenu& m, TFrmCadastroProdutos&) { m.ActSair->trigger(); }, true},
+  };
+  for (const Saida& s : saidas) {
+    for (bool descartar : {false, true}) {
+      SCOPED_TRACE(std::string(s.nome) + (descartar ? " Sim" : " Não"));
+      perguntas.clear();
+      resposta = descartar;
+      TFrmMenu menu;
+      menu.show();
+      QApplication::setActiveWindow(&menu);
+      menu.ActCadastroProdutos->trigger();
+      QPointer<QMdiSubWindow> sub = menu.FrmCadastroProdutos;
+      auto* tela = qobject_cast<TFrmCadastroProdutos*>(sub->widget());
+      menu.mdiArea->setActiveSubWindow(sub);
+      tela->Incluir();
+      teste::Digitar(tela->nome, "ARROZ");
+      s.sair(menu, *tela);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_EQ(perguntas, QStringList{QString::fromUtf8("Descartar as alterações?")});
+      if (!descartar) {
+        ASSERT_TRUE(sub) << "the screen stays";
+        EXPECT_EQ(tela->nome->text(), "ARROZ");
+        EXPECT_TRUE(menu.isVisible());
+        // Without changes nothing is asked.
+        perguntas.clear();
+        tela->nome->setText("");
+        tela->btnCancelar->click();
+        EXPECT_TRUE(perguntas.isEmpty());
+      } else {
+        EXPECT_EQ(!sub, s.fechaJanela);
+        if (sub) {
+          EXPECT_EQ(tela->nome->text(), "");
+        }
+      }
+      EXPECT_EQ(Lida("produtos.xml").Count(), 0);
+    }
+  }
+  // The emitter screen asks too, and not after its changes were saved.
+  perguntas.clear();
+  resposta = false;
+  {
+    TFrmCadastroEmitente tela;
+    tela.show();
+    EmitenteValido(tela);
+    tela.btnCancelar->click();
+    EXPECT_TRUE(tela.isVisible());
+    tela.btnSalvar->click();
+    tela.btnCancelar->click();
+    EXPECT_FALSE(tela.isVisible());
+  }
+  EXPECT_EQ(perguntas, QStringList{QString::fromUtf8("Descartar as alterações?")});
+}
+
+TEST_F(CadastrosTest, ExcluirPerguntaAntes) {
+  GravarProdutos({{1, "ARROZ"}, {2, "FEIJAO"}});
+  TFrmCadastroProdutos tela;
+  tela.show();
+  for (bool sim : {false, true}) {
+    resposta = sim;
+    perguntas.clear();
+    tela.Tabela.IrPara(1);
+    tela.carregaEdits();
+    tela.btnExcluir->click();
+    EXPECT_EQ(perguntas, QStringList{"Excluir o registro 2 - FEIJAO?"});
+    EXPECT_EQ(Lida("produtos.xml").Count(), sim ? 1 : 2);
+  }
+}
+
+TEST_F(CadastrosTest, TecladoAbreLinhasSaiDaGradeEAvancaComEnter) {
+  GravarProdutos({{1, "ARROZ"}, {2, "FEIJAO"}});
+  TFrmCadastroProdutos tela;
+  tela.show();
+  QApplication::setActiveWindow(&tela);
+  tela.grid->setFocus();
+  tela.grid->setCurrentIndex(tela.grid->model()->index(1, 0));
+  QTest::keyClick(tela.grid, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), tela.grid) << "Tab leaves the grid";
+  tela.grid->setFocus();
+  QTest::keyClick(tela.grid, Qt::Key_Return);
+  EXPECT_EQ(tela.PageControl->currentWidget(), tela.tabCadastrar);
+  EXPECT_EQ(tela.nome->text(), "FEIJAO") << "Enter opens the selected row";
+
+  // Enter moves to the next field; on a button it presses it.
+  tela.btnEditar->setFocus();
+  QTest::keyClick(tela.btnEditar, Qt::Key_Return);
+  ASSERT_TRUE(tela.btnSalvar->isEnabled()) << "EDITAR pressed by Enter";
+  tela.nome->setFocus();
+  QTest::keyClick(tela.nome, Qt::Key_Return);
+  EXPECT_TRUE(ComFoco(tela.UN));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(ComFoco(tela.txtValor));
+
+  // One button per underlined letter in the main window.
+  QDir().mkpath(PastaDados());
+  TFrmMenu menu;
+  menu.show();
+  QSet<QChar> letras;
+  for (QAbstractButton* b : menu.findChildren<QAbstractButton*>()) {
+    const int i = b->text().indexOf('&');
+    if (i < 0 || i + 1 >= b->text().size()) continue;
+    const QChar letra = b->text()[i + 1].toUpper();
+    EXPECT_FALSE(letras.contains(letra)) << b->text().toStdString();
+    letras.insert(letra);
+  }
+  EXPECT_GE(letras.size(), 10);
 }
 
 TEST_F(CadastrosTest, EntradaDeValorGuardaOQueMostra) {

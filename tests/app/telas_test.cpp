@@ -119,9 +119,9 @@ TEST_F(TelasTest, BarraMostraOsDezComandosNumaTelaDe1280Pixels) {
                                  "&Tabela IBPT",
                                  "&Verificar Comunicação NFCe",
                                  "&EMISSÃO de NFCe",
-                                 "&Compactar XMLs e Enviar por Email",
-                                 "&Calculadora",
-                                 "C&alendário",
+                                 "Compactar XMLs e Enviar por E&mail",
+                                 "Ca&lculadora",
+                                 "Calendá&rio",
                                  "&Sair"};
   QStringList vistos;
   for (int g = 0; g < 4; ++g) {
