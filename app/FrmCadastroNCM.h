@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/ImportacaoIBPT.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/RadioGroup.h"
 #include "app/tabelas/Tabela.h"
 #include "app/tabelas/TabelaModel.h"

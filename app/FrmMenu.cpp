@@ -21,7 +21,7 @@
 #include "app/FrmCadastroEmitente.h"
 #include "app/FrmCadastroNCM.h"
 #include "app/FrmCadastroProdutos.h"
-#include "app/ImportacaoIBPT.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/Mensagens.h"
 #include "app/tabelas/TabelasLocais.h"
 

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/ImportacaoIBPT.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "bench/AssinaturaRSA.h"
 #include "ibpt/IBPTax.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/ImportacaoIBPT.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "cli/Commands.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/FrmCadastroNCM.h"
-#include "app/ImportacaoIBPT.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/Mensagens.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"

@@ -1,4 +1,4 @@
-#include "app/ImportacaoIBPT.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 
 #include <QDir>
 #include <QFileInfo>
