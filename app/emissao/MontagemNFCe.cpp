@@ -1,0 +1,270 @@
+#include "app/emissao/MontagemNFCe.h"
+
+#include <openssl/rand.h>
+
+#include <QString>
+#include <ctime>
+
+#include "app/tabelas/ImportacaoIBPT.h"
+#include "app/tabelas/Tabela.h"
+#include "app/tabelas/Utilitarios.h"
+#include "fiscal/component/NotasFiscais.h"
+#include "fiscal/model/ChaveAcesso.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/model/TimeZone.h"
+
+#ifndef BALCAO_VERSAO
+#define BALCAO_VERSAO "0"
+#endif
+
+namespace balcao::app {
+
+namespace {
+
+constexpr const char* kSemGTIN = "SEM GTIN";
+
+constexpr const char* kUFs[][2] = {
+    {"RO", "11"}, {"AC", "12"}, {"AM", "13"}, {"RR", "14"}, {"PA", "15"}, {"AP", "16"},
+    {"TO", "17"}, {"MA", "21"}, {"PI", "22"}, {"CE", "23"}, {"RN", "24"}, {"PB", "25"},
+    {"PE", "26"}, {"AL", "27"}, {"SE", "28"}, {"BA", "29"}, {"MG", "31"}, {"ES", "32"},
+    {"RJ", "33"}, {"SP", "35"}, {"PR", "41"}, {"SC", "42"}, {"RS", "43"}, {"MS", "50"},
+    {"MT", "51"}, {"GO", "52"}, {"DF", "53"}};
+
+// A whole number of the emitter record; EVenda naming the field otherwise.
+int Inteiro(const QString& texto, const char* campo) {
+  bool ok = false;
+  const int n = texto.trimmed().toInt(&ok);
+  if (!ok) {
+    throw EVenda(std::string("Emitente: \"") + campo + "\" não é um número: \"" +
+                 texto.toStdString() + "\".");
+  }
+  return n;
+}
+
+std::string Campo(TTabela& t, const char* nome) {
+  return t.AsString(nome).toStdString();
+}
+
+std::string SemCaracteres(TTabela& t, const char* nome, const char* retirar) {
+  return RetirarCaracteres(t.AsString(nome), QString::fromUtf8(retirar)).toStdString();
+}
+
+TCSOSNIcms CSOSNDoItem(const TItemVenda& item) {
+  bool ok = false;
+  const int codigo = QString::fromStdString(item.cst_icms).left(3).trimmed().toInt(&ok);
+  if (!ok) {
+    throw EVenda("Item " + std::to_string(item.codigo_produto) + ": o CST/CSOSN do ICMS \"" +
+                 item.cst_icms + "\" não começa com um número.");
+  }
+  switch (codigo) {
+    case 102:
+      return TCSOSNIcms::csosn102;
+    case 103:
+      return TCSOSNIcms::csosn103;
+    case 201:
+      return TCSOSNIcms::csosn201;
+    case 202:
+      return TCSOSNIcms::csosn202;
+    case 203:
+      return TCSOSNIcms::csosn203;
+    case 300:
+      return TCSOSNIcms::csosn300;
+    case 400:
+      return TCSOSNIcms::csosn400;
+    case 500:
+      return TCSOSNIcms::csosn500;
+    case 900:
+      return TCSOSNIcms::csosn900;
+    default:
+      return TCSOSNIcms::csosn101;
+  }
+}
+
+}  // namespace
+
+int UFToInt(const std::string& pUF) {
+  for (const auto& par : kUFs) {
+    if (pUF == par[0]) return std::stoi(par[1]);
+  }
+  return 0;
+}
+
+std::int64_t SortearCodigoNumerico(std::int64_t nNF) {
+  for (;;) {
+    std::uint32_t bruto = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&bruto), sizeof bruto) != 1) {
+      throw std::runtime_error("Gerador aleatório do sistema indisponível para o cNF.");
+    }
+    // Rejection sampling keeps every eight-digit code equally likely.
+    if (bruto >= 4200000000u) continue;
+    const std::int64_t cNF = bruto % 100000000u;
+    if (!CodigoNumericoInvalido(cNF, nNF)) return cNF;
+  }
+}
+
+std::vector<Currency> Ratear(Currency valor, const std::vector<Currency>& totais) {
+  std::vector<Currency> partes(totais.size());
+  Currency soma;
+  for (Currency t : totais) soma += t;
+  if (valor <= Currency() || soma <= Currency() || totais.empty()) return partes;
+  const Currency alvo = valor.Round(2);
+  Currency distribuido;
+  for (size_t j = 0; j + 1 < totais.size(); ++j) {
+    partes[j] = totais[j].Multiply(alvo).Divide(soma).Round(2);
+    if (distribuido + partes[j] > alvo) partes[j] = alvo - distribuido;
+    distribuido += partes[j];
+  }
+  partes.back() = alvo - distribuido;
+  return partes;
+}
+
+std::string VersaoDoPrograma() {
+  return std::string("Balcão ") + BALCAO_VERSAO;
+}
+
+TDateTime AgoraNaUF(const std::string& uf) {
+  const TDateTime utc = UnixToDateTime(static_cast<std::int64_t>(std::time(nullptr)));
+  // The offset depends on the local date only around summer-time changes;
+  // the standard offset is close enough to pick the day.
+  const std::string desvio = GetUTC(uf, utc - 3.0 / 24);
+  const int sinal = desvio.empty() || desvio[0] != '+' ? -1 : 1;
+  const int horas = desvio.size() >= 3 ? std::stoi(desvio.substr(1, 2)) : 3;
+  const int minutos = desvio.size() >= 6 ? std::stoi(desvio.substr(4, 2)) : 0;
+  return utc + sinal * (horas / 24.0 + minutos / 1440.0);
+}
+
+void GerarVendaNFCe(TNotasFiscais& notas, const TVenda& venda, TTabela& emitente,
+                    const TTabelaIBPTLocal& ibpt, TDateTime agora) {
+  ConferirVenda(venda);
+  if (!emitente.Ativa() || emitente.IsEmpty()) {
+    throw EVenda("Cadastre o emitente antes de emitir a NFC-e.");
+  }
+  const int cep = Inteiro(RetirarCaracteres(emitente.AsString("cep"), "-"), "cep");
+  const int cMun = Inteiro(emitente.AsString("codigo_cidade"), "codigo_cidade");
+  const int regime = emitente.AsInteger("regime");
+
+  notas.Clear();
+  TNFe& nfe = notas.Add().NFe();
+
+  TIde& ide = nfe.Ide;
+  ide.nNF = venda.numero;
+  ide.cNF = SortearCodigoNumerico(venda.numero);
+  ide.natOp = "VENDA";
+  ide.indPag = TIndicadorPagamento::ipVista;
+  ide.modelo = 65;
+  ide.serie = 1;
+  ide.dEmi = agora;
+  ide.dSaiEnt = agora;
+  ide.hSaiEnt = agora;
+  ide.tpNF = TTipoNFe::tnSaida;
+  ide.tpEmis = TTipoEmissao::teNormal;
+  ide.verProc = VersaoDoPrograma();
+  ide.tpAmb = emitente.AsInteger("ambiente") != 0 ? TTipoAmbiente::taHomologacao
+                                                  : TTipoAmbiente::taProducao;
+  ide.cUF = UFToInt(Campo(emitente, "estado"));
+  ide.cMunFG = cMun;
+  ide.finNFe = TFinalidadeNFe::fnNormal;
+  ide.tpImp = TTipoImpressao::tiNFCe;
+  ide.indFinal = TConsumidorFinal::cfConsumidorFinal;
+  ide.indPres = TPresencaComprador::pcPresencial;
+
+  TEmit& e = nfe.Emit;
+  e.CNPJCPF = SemCaracteres(emitente, "cnpj", "./");
+  e.IE = SemCaracteres(emitente, "ie", ".");
+  e.xNome = Campo(emitente, "Nome");
+  e.xFant = e.xNome;
+  e.EnderEmit.fone = Campo(emitente, "telefone");
+  e.EnderEmit.CEP = cep;
+  e.EnderEmit.xLgr = Campo(emitente, "endereco");
+  e.EnderEmit.nro = Campo(emitente, "numero");
+  e.EnderEmit.xCpl = Campo(emitente, "complemento");
+  e.EnderEmit.xBairro = Campo(emitente, "bairro");
+  e.EnderEmit.cMun = cMun;
+  e.EnderEmit.xMun = Campo(emitente, "cidade");
+  e.EnderEmit.UF = Campo(emitente, "estado");
+  e.EnderEmit.cPais = 1058;
+  e.EnderEmit.xPais = "BRASIL";
+  e.IEST.clear();
+  e.CRT = regime == 0   ? TCRT::crtSimplesNacional
+          : regime == 1 ? TCRT::crtSimplesExcessoReceita
+                        : TCRT::crtRegimeNormal;
+
+  if (venda.nome_cliente != "CONSUMIDOR") {
+    nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
+    nfe.Dest.CNPJCPF =
+        RetirarCaracteres(QString::fromStdString(venda.cpf), "./-").trimmed().toStdString();
+    nfe.Dest.ISUF.clear();
+    nfe.Dest.xNome = venda.nome_cliente;
+  }
+
+  std::vector<Currency> totais;
+  for (const TItemVenda& i : venda.itens) totais.push_back(i.valor_total);
+  const std::vector<Currency> descontos = Ratear(venda.desconto, totais);
+  const std::vector<Currency> acrescimos = Ratear(venda.acrescimo, totais);
+
+  Currency totalTributos;
+  for (size_t j = 0; j < venda.itens.size(); ++j) {
+    const TItemVenda& item = venda.itens[j];
+    TDetCollectionItem& det = nfe.Det.Add();
+    TProd& p = det.Prod;
+    p.nItem = static_cast<int>(j + 1);
+    p.cProd = std::to_string(item.codigo_produto);
+    // The lines carry no bar code; the layout asks for "SEM GTIN" then.
+    p.cEAN = kSemGTIN;
+    p.cEANTrib = kSemGTIN;
+    p.xProd = item.nome_produto;
+    p.NCM = item.ncm;
+    p.EXTIPI.clear();
+    p.CFOP = item.cfop;
+    p.uCom = item.un;
+    p.uTrib = item.un;
+    p.qCom = item.qtd;
+    p.qTrib = item.qtd;
+    p.vUnCom = item.valor_un.ToDouble();
+    p.vUnTrib = item.valor_un.ToDouble();
+    p.vProd = item.valor_total;
+    p.vFrete = Currency();
+    p.vSeg = Currency();
+    p.vDesc = descontos[j];
+    p.vOutro = acrescimos[j];
+    if (regime == 0) det.Imposto.ICMS.CSOSN = CSOSNDoItem(item);
+    det.Imposto.vTotTrib = ibpt.ValorTributos(item.ncm, item.valor_total);
+    totalTributos += det.Imposto.vTotTrib;
+  }
+
+  TICMSTot& t = nfe.Total.ICMSTot;
+  t.vBC = t.vICMS = t.vBCST = t.vST = t.vFrete = t.vSeg = t.vII = t.vIPI = t.vPIS = t.vCOFINS =
+      Currency();
+  t.vProd = venda.subtotal();
+  t.vDesc = venda.desconto;
+  t.vOutro = venda.acrescimo;
+  t.vNF = venda.totalVenda();
+  t.vTotTrib = totalTributos;
+  TISSQNtot& iss = nfe.Total.ISSQNtot;
+  iss.vServ = iss.vBC = iss.vISS = iss.vPIS = iss.vCOFINS = Currency();
+
+  nfe.Transp.modFrete = TModalidadeFrete::mfSemFrete;
+
+  // Change comes out of the cash only (ConferirVenda refused the rest).
+  const Currency dinheiro = venda.dinheiro - venda.troco();
+  const std::pair<TFormaPagamento, Currency> pagamentos[] = {
+      {TFormaPagamento::fpDinheiro, dinheiro},
+      {TFormaPagamento::fpCheque, venda.cheque},
+      {venda.tipo_cartao == TTipoCartao::tcDebito ? TFormaPagamento::fpCartaoDebito
+                                                  : TFormaPagamento::fpCartaoCredito,
+       venda.cartao},
+      {TFormaPagamento::fpOutro, venda.outros}};
+  for (const auto& [forma, valor] : pagamentos) {
+    if (valor <= Currency()) continue;
+    TpagCollectionItem& pag = nfe.pag.Add();
+    pag.tPag = forma;
+    pag.vPag = valor;
+    // Means 99 must say what they are.
+    if (forma == TFormaPagamento::fpOutro) pag.xPag = "OUTROS";
+  }
+
+  nfe.InfAdic.infCpl.clear();
+  nfe.InfAdic.infAdFisco.clear();
+}
+
+}  // namespace balcao::app
