@@ -288,4 +288,12 @@ int Inutilizar(const std::vector<std::string>& argv) {
   });
 }
 
+const std::set<std::string>& OpcoesSefaz() {
+  return kComuns;
+}
+
+std::string ConfigurarComponenteSefaz(TComponenteNFe& c, const Args& args) {
+  return Configurar(c, args).CNPJ;
+}
+
 }  // namespace balcao::cli

@@ -9,10 +9,17 @@
 // answer (transport failure).
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
+namespace balcao {
+class TComponenteNFe;
+}
+
 namespace balcao::cli {
+
+struct Args;
 
 int SefazStatus(const std::vector<std::string>& argv);
 int NfeEnviar(const std::vector<std::string>& argv);
@@ -21,5 +28,12 @@ int NfeCancelar(const std::vector<std::string>& argv);
 int Inutilizar(const std::vector<std::string>& argv);
 
 extern const char* const kUsoSefaz;
+
+// The options every command of the authority accepts (state, environment,
+// certificate, CSC, trusted roots, time-out, schemas) and the component
+// configured from the program folder and those options; the emitter's
+// CNPJ when known.
+const std::set<std::string>& OpcoesSefaz();
+std::string ConfigurarComponenteSefaz(TComponenteNFe& c, const Args& args);
 
 }  // namespace balcao::cli
