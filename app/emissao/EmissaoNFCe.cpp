@@ -1,7 +1,9 @@
 #include "app/emissao/EmissaoNFCe.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <cmath>
 
 #include "app/emissao/MontagemNFCe.h"
@@ -28,6 +30,21 @@ bool Denegado(int cStat) {
 bool NumeroJaUsado(int cStat) {
   return cStat == 204 || cStat == 539;
 }
+
+// One issuing or recovery at a time per program folder (the program and the
+// command line may share it); a lock left by a dead process is taken over.
+class TravaEmissao {
+ public:
+  explicit TravaEmissao(const QString& pastaDados) : FTrava(pastaDados + "/numeracao.lock") {
+    QDir().mkpath(pastaDados);
+    if (!FTrava.tryLock(10000)) {
+      throw EVenda("Outra emissão de NFC-e está em andamento nesta pasta; tente de novo.");
+    }
+  }
+
+ private:
+  QLockFile FTrava;
+};
 
 bool NumeroGasto(const TEntradaDiario& e) {
   return e.estado == TEstadoNumero::enAutorizada || e.estado == TEstadoNumero::enDenegada ||
@@ -239,6 +256,7 @@ TEmissaoNFCe::Consulta TEmissaoNFCe::ConsultarPendente(TDiarioNumeracao& diario,
 
 TResultadoEmissao TEmissaoNFCe::Emitir(const TVenda& venda, TTabela& emitente) {
   ConferirVenda(venda);
+  const TravaEmissao trava(FPastaDados);
   TDiarioNumeracao diario(ArquivoDados("numeracao.json"));
   const std::string numero = std::to_string(venda.numero);
 
@@ -339,6 +357,8 @@ TResultadoEmissao TEmissaoNFCe::Emitir(const TVenda& venda, TTabela& emitente) {
 }
 
 QString TEmissaoNFCe::RecuperarPendentes() {
+  if (!QFileInfo::exists(ArquivoDados("numeracao.json"))) return {};
+  const TravaEmissao trava(FPastaDados);
   TDiarioNumeracao diario(ArquivoDados("numeracao.json"));
   QStringList linhas;
   for (TEntradaDiario e : diario.Pendentes()) {
