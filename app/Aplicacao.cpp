@@ -1,8 +1,14 @@
 #include "app/Aplicacao.h"
 
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <exception>
 
 #include "app/Mensagens.h"
+#include "app/tabelas/TabelasLocais.h"
+#include "app/tabelas/TravaPrograma.h"
 
 namespace balcao::app {
 
@@ -10,6 +16,17 @@ TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("balcao");
   setApplicationDisplayName(QString::fromUtf8("Balcão"));
   setOrganizationName("balcao");
+  auto* traducao = new QTranslator(this);
+  FTraducao = traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+              installTranslator(traducao);
+}
+
+bool IniciarUnicaCopia() {
+  if (TravarPastaDoPrograma()) return true;
+  Mensagem(nullptr, QString::fromUtf8("O Balcão já está aberto nesta pasta (%1).")
+                        .arg(QDir::toNativeSeparators(PastaPrograma())));
+  return false;
 }
 
 bool TAplicacao::notify(QObject* receptor, QEvent* evento) {

@@ -72,6 +72,8 @@ class TFrmCadastro : public QWidget {
 
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // The grid's columns: captions and meanings of coded fields.
+  TTabelaModel& Modelo() { return *FModelo; }
 
  private:
   void SelecionarLinhaCorrente();

@@ -318,6 +318,7 @@ void TFrmCadastroEmitente::Salvar() {
   Tabela.Post();
   SalvarTabela(Tabela, ArquivoDados("emitente.xml"));
   FRetrato = RetratoDosCampos(this);
+  emit Gravado();
   Mensagem(this, "Dados Gravados com sucesso!!");
   Tabela.Edit();
 }

@@ -62,6 +62,10 @@ class TFrmCadastroEmitente : public QWidget {
                                                QStringList& avisos)>
       ListarCertificados = CertificadosDisponiveis;
 
+ signals:
+  // The record was written to dados/emitente.xml.
+  void Gravado();
+
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -84,6 +85,11 @@ TFrmMenu::TFrmMenu() {
   lblAvisoIBPT->setStyleSheet("color: red; font-weight: bold");
   lblAvisoIBPT->hide();
   statusBar()->addPermanentWidget(lblAvisoIBPT);
+  lblAvisoEmitente = new QLabel("Favor Configure os dados do Emitente!", this);
+  lblAvisoEmitente->setObjectName("lblAvisoEmitente");
+  lblAvisoEmitente->setStyleSheet("color: red; font-weight: bold");
+  lblAvisoEmitente->hide();
+  statusBar()->addPermanentWidget(lblAvisoEmitente);
   for (int i = 0; i < 4; ++i) {
     auto* painel = new QLabel(this);
     painel->setMinimumWidth(50);
@@ -159,14 +165,27 @@ TFrmMenu::TFrmMenu() {
   });
   connect(ActEmitente, &QAction::triggered, this, [this] {
     AbrirFilha(
-        FrmCadastroEmitente, [] { return new TFrmCadastroEmitente; }, true);
+        FrmCadastroEmitente,
+        [this] {
+          auto* tela = new TFrmCadastroEmitente;
+          connect(tela, &TFrmCadastroEmitente::Gravado, this, &TFrmMenu::AvisarEmitente);
+          return tela;
+        },
+        true);
   });
   connect(ActImportaNCM, &QAction::triggered, this, [this] {
     AbrirFilha(
         FrmCadastroNCM, [] { return new TFrmCadastroNCM; }, true);
   });
-  for (QAction* a : {ActVerificaStatus, ActSAT})
-    connect(a, &QAction::triggered, this, [this] { NaoDisponivel(); });
+  connect(ActVerificaStatus, &QAction::triggered, this, [this] { NaoDisponivel(); });
+  connect(ActSAT, &QAction::triggered, this, [this] {
+    // No NFC-e without its emitter.
+    if (!EmitenteCadastrado()) {
+      Mensagem(this, "Favor Configure os dados do Emitente!");
+      return;
+    }
+    NaoDisponivel();
+  });
   connect(ActCalculadora, &QAction::triggered, this, [this] { Calculadora(); });
   connect(ActCalendario, &QAction::triggered, this,
           [this] { AbrirFilha(FrmCalendario, CriarCalendario, false); });
@@ -221,7 +240,8 @@ void TFrmMenu::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (FMostrada) return;
   FMostrada = true;
-  Protegido(this, [this] { FormShow(); });
+  // After the window is on the screen, so that its messages come over it.
+  QTimer::singleShot(0, this, [this] { Protegido(this, [this] { FormShow(); }); });
 }
 
 void TFrmMenu::FormShow() {
@@ -241,6 +261,21 @@ void TFrmMenu::FormShow() {
     }
   }
   AvisarTabelaIBPT();
+  AvisarEmitente();
+}
+
+bool TFrmMenu::EmitenteCadastrado() const {
+  try {
+    TTabela t;
+    t.Carregar(ArquivoDados("emitente.xml"));
+    return !t.IsEmpty();
+  } catch (const std::exception&) {
+    return false;  // missing or unreadable: not stored
+  }
+}
+
+void TFrmMenu::AvisarEmitente() {
+  lblAvisoEmitente->setVisible(!EmitenteCadastrado());
 }
 
 void TFrmMenu::AvisarTabelaIBPT() {

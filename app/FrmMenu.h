@@ -29,6 +29,7 @@ class TFrmMenu : public QMainWindow {
   QMdiArea* mdiArea;
   QLabel* lblmensagens;
   QLabel* lblAvisoIBPT;
+  QLabel* lblAvisoEmitente;  // "Favor Configure os dados do Emitente!" while none is stored
   QAction* ActCadastroClientes;
   QAction* ActCadastroProdutos;
   QAction* ActEmitente;
@@ -48,6 +49,10 @@ class TFrmMenu : public QMainWindow {
       FrmCalendario, FrmStatusOperacional, FrmCadastroNCM;
 
   void FormShow();
+  // Whether dados/emitente.xml holds the emitter; the status bar says so
+  // while it does not.
+  bool EmitenteCadastrado() const;
+  void AvisarEmitente();
   // Shows in the message line what is wrong with the local IBPT table
   // (missing, expired, another state); the sale goes on regardless.
   void AvisarTabelaIBPT();

@@ -69,6 +69,7 @@ void Fotografar(TFrmMenu& menu, const QString& pasta) {
 
 int main(int argc, char** argv) {
   TAplicacao app(argc, argv);
+  if (!IniciarUnicaCopia()) return 1;
   QString pastaFotos;
   const QStringList args = QApplication::arguments();
   if (const int i = args.indexOf("--screenshot"); i >= 0 && i + 1 < args.size())

@@ -13,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils zbar-tools xvfb xauth fonts-dejavu-core
+  qt6-translations-l10n
 )
 
 missing=()

@@ -63,7 +63,7 @@ int GravarTabelaIBPT(const TIBPTax& ibpt, const QString& uf, const QString& arqu
   }
   // The one write of the file: a temporary beside it renamed over it.
   QDir().mkpath(QFileInfo(arquivo).absolutePath());
-  tabela.Salvar(arquivo);
+  SalvarTabela(tabela, arquivo, false);
   return total;
 }
 

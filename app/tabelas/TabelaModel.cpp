@@ -39,6 +39,10 @@ QVariant TTabelaModel::data(const QModelIndex& indice, int papel) const {
         Qt::Alignment((numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
   }
   if (papel != Qt::DisplayRole || !v.isValid()) return {};
+  if (const TColuna* c = Coluna(indice.column()); c && !c->Significados.isEmpty()) {
+    const int codigo = v.toInt();
+    return codigo >= 0 && codigo < c->Significados.size() ? c->Significados[codigo] : v;
+  }
   switch (campo.Tipo) {
     case TTipoCampoTabela::ftCurrency:
       return QLocale().toString(v.toLongLong() / 10000.0, 'f', 2);
@@ -53,9 +57,23 @@ QVariant TTabelaModel::data(const QModelIndex& indice, int papel) const {
 
 QVariant TTabelaModel::headerData(int secao, Qt::Orientation o, int papel) const {
   if (papel != Qt::DisplayRole) return {};
-  if (o == Qt::Horizontal && secao < columnCount()) return FTabela.Campos()[secao].Nome;
+  if (o == Qt::Horizontal && secao < columnCount()) {
+    const TColuna* c = Coluna(secao);
+    return c ? c->Rotulo : FTabela.Campos()[secao].Nome;
+  }
   if (o == Qt::Vertical) return secao + 1;
   return {};
+}
+
+void TTabelaModel::DefinirColuna(const QString& campo, const QString& rotulo,
+                                 const QStringList& significados) {
+  FColunas.insert(campo.toLower(), {rotulo, significados});
+  emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
+const TTabelaModel::TColuna* TTabelaModel::Coluna(int secao) const {
+  const auto it = FColunas.constFind(FTabela.Campos()[secao].Nome.toLower());
+  return it == FColunas.constEnd() ? nullptr : &it.value();
 }
 
 }  // namespace balcao::app

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
 
 #include "app/tabelas/Tabela.h"
 
@@ -21,9 +23,21 @@ class TTabelaModel : public QAbstractTableModel {
 
   // Re-reads the table (called by the table after every change).
   void Recarregar();
+  // The caption of a field's column (the field's own name when none is
+  // given) and, for a coded integer field, the meaning shown for each code
+  // (code i shows significados[i]).
+  void DefinirColuna(const QString& campo, const QString& rotulo,
+                     const QStringList& significados = {});
 
  private:
+  struct TColuna {
+    QString Rotulo;
+    QStringList Significados;
+  };
+  const TColuna* Coluna(int secao) const;
+
   TTabela& FTabela;
+  QHash<QString, TColuna> FColunas;  // by field name in lower case
 };
 
 }  // namespace balcao::app

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/tabelas/TravaPrograma.h"
 #include "app/tabelas/Utilitarios.h"
 
 namespace balcao::app {
@@ -147,8 +148,10 @@ void AbrirTabela(TTabela& tabela, const QString& arquivo, const TDefCampos& camp
 }
 
 void SalvarTabela(const TTabela& tabela, const QString& arquivo, bool formatar) {
-  tabela.Salvar(arquivo);
-  if (formatar) FormatXMLFile(arquivo);
+  ComPastaLivre([&] {
+    tabela.Salvar(arquivo);
+    if (formatar) FormatXMLFile(arquivo);
+  });
 }
 
 bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo) {

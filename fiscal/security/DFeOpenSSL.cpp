@@ -60,6 +60,25 @@ std::string TrimBytes(const std::string& valor) {
   return valor.substr(i, f - i);
 }
 
+// The text of a string value (trimmed); empty for any other kind of value.
+std::string TextoDoValor(const ASN1_TYPE* valor) {
+  if (!valor) return {};
+  switch (ASN1_TYPE_get(valor)) {
+    case V_ASN1_OCTET_STRING:
+    case V_ASN1_UTF8STRING:
+    case V_ASN1_PRINTABLESTRING:
+    case V_ASN1_IA5STRING:
+    case V_ASN1_T61STRING:
+    case V_ASN1_VISIBLESTRING: {
+      const ASN1_STRING* s = valor->value.asn1_string;
+      return TrimBytes(std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
+                                   static_cast<std::size_t>(ASN1_STRING_length(s))));
+    }
+    default:
+      return {};
+  }
+}
+
 // The value of the first other-name with the given identifier, trimmed.
 std::string ValorOtherName(GENERAL_NAMES* nomes, const char* oid) {
   for (int i = 0; i < sk_GENERAL_NAME_num(nomes); ++i) {
@@ -68,39 +87,43 @@ std::string ValorOtherName(GENERAL_NAMES* nomes, const char* oid) {
     char texto[80];
     if (OBJ_obj2txt(texto, sizeof texto, gn->d.otherName->type_id, 1) <= 0) continue;
     if (std::string(texto) != oid) continue;
-    ASN1_TYPE* valor = gn->d.otherName->value;
-    if (!valor) return {};
-    switch (ASN1_TYPE_get(valor)) {
-      case V_ASN1_OCTET_STRING:
-      case V_ASN1_UTF8STRING:
-      case V_ASN1_PRINTABLESTRING:
-      case V_ASN1_IA5STRING:
-      case V_ASN1_T61STRING:
-      case V_ASN1_VISIBLESTRING: {
-        const ASN1_STRING* s = valor->value.asn1_string;
-        return TrimBytes(std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)),
-                                     static_cast<std::size_t>(ASN1_STRING_length(s))));
-      }
-      default:
-        return {};
-    }
+    return TextoDoValor(gn->d.otherName->value);
   }
   return {};
+}
+
+// The CNPJ written as an extension of its own (2.16.76.1.3.3) rather than as
+// an other-name of the alternative name, as some issuers and test
+// certificates do: a DER string holding the 14 digits.
+std::string CNPJDaExtensaoAvulsa(X509* certificado) {
+  ASN1_OBJECT* oid = OBJ_txt2obj("2.16.76.1.3.3", 1);
+  if (!oid) return {};
+  const int i = X509_get_ext_by_OBJ(certificado, oid, -1);
+  ASN1_OBJECT_free(oid);
+  if (i < 0) return {};
+  const ASN1_OCTET_STRING* dados = X509_EXTENSION_get_data(X509_get_ext(certificado, i));
+  const unsigned char* p = ASN1_STRING_get0_data(dados);
+  ASN1_TYPE* valor = d2i_ASN1_TYPE(nullptr, &p, ASN1_STRING_length(dados));
+  const std::string texto = TextoDoValor(valor);
+  ASN1_TYPE_free(valor);
+  const bool soDigitos =
+      texto.find_first_not_of("0123456789") == std::string::npos && texto.size() >= 14;
+  return soDigitos ? texto.substr(0, 14) : std::string();
 }
 
 }  // namespace
 
 std::string TaxNumberDasExtensoes(X509* certificado) {
-  auto* nomes = static_cast<GENERAL_NAMES*>(
-      X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr));
-  if (!nomes) return {};
-  std::string resultado = ValorOtherName(nomes, "2.16.76.1.3.3").substr(0, 14);
-  if (resultado.empty()) {
-    std::string titular = ValorOtherName(nomes, "2.16.76.1.3.1");
-    if (titular.size() > 8) resultado = titular.substr(8, 11);
+  std::string cnpj, titular;
+  if (auto* nomes = static_cast<GENERAL_NAMES*>(
+          X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr))) {
+    cnpj = ValorOtherName(nomes, "2.16.76.1.3.3").substr(0, 14);
+    titular = ValorOtherName(nomes, "2.16.76.1.3.1");
+    GENERAL_NAMES_free(nomes);
   }
-  GENERAL_NAMES_free(nomes);
-  return resultado;
+  if (cnpj.empty()) cnpj = CNPJDaExtensaoAvulsa(certificado);
+  if (cnpj.empty() && titular.size() > 8) return titular.substr(8, 11);
+  return cnpj;
 }
 
 TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLCryptClass(ADFeSSL) {

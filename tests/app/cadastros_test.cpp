@@ -7,15 +7,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLocale>
+#include <QLockFile>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
+#include "app/Aplicacao.h"
+#include "app/FrSelecionarCertificado.h"
 #include "app/FrmCadastroClientes.h"
 #include "app/FrmCadastroEmitente.h"
 #include "app/FrmCadastroProdutos.h"
 #include "app/FrmMenu.h"
+#include "app/tabelas/TravaPrograma.h"
 #include "support/TelasTeste.h"
 
 using namespace balcao;
@@ -387,6 +394,7 @@ TEST_F(CadastrosTest, AlteracoesPerguntamAntesDeSeremDescartadas) {
       resposta = descartar;
       TFrmMenu menu;
       menu.show();
+      QApplication::processEvents();  // the start-up runs once the window is up
       QApplication::setActiveWindow(&menu);
       menu.ActCadastroProdutos->trigger();
       QPointer<QMdiSubWindow> sub = menu.FrmCadastroProdutos;
@@ -474,6 +482,7 @@ TEST_F(CadastrosTest, TecladoAbreLinhasSaiDaGradeEAvancaComEnter) {
   QDir().mkpath(PastaDados());
   TFrmMenu menu;
   menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
   QSet<QChar> letras;
   for (QAbstractButton* b : menu.findChildren<QAbstractButton*>()) {
     const int i = b->text().indexOf('&');
@@ -483,6 +492,171 @@ TEST_F(CadastrosTest, TecladoAbreLinhasSaiDaGradeEAvancaComEnter) {
     letras.insert(letra);
   }
   EXPECT_GE(letras.size(), 10);
+}
+
+TEST_F(CadastrosTest, EscolhaDoCertificadoDoArquivoPfx) {
+  const QString pfx =
+      QString(BALCAO_SHARED_DIR) + "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";
+  TFrmCadastroEmitente tela;
+  tela.show();
+  EXPECT_EQ(tela.Button1->toolTip(),
+            QString::fromUtf8("Escolher o certificado digital do emitente"));
+  tela.arquivo_pfx->setText(pfx);
+  struct Caso {
+    const char* senha;
+    bool listou;
+    const char* certificado;
+  } casos[] = {{"errada", false, ""},
+               {"minhasenha", true, "1082E117E4D7811FCA45E4EDA0D757DD498C3F85"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.senha);
+    mensagens.clear();
+    tela.senha_pfx->setText(c.senha);
+    QStringList linha;
+    bool abriu = false;
+    QTimer::singleShot(0, [&] {
+      auto* j = qobject_cast<TfrSelecionarCertificado*>(QApplication::activeModalWidget());
+      if (!j) return;
+      abriu = true;
+      for (int col = 0; col < 5; ++col) linha << j->StringGrid1->item(0, col)->text();
+      j->btnOK->click();
+    });
+    tela.Button1->click();
+    QApplication::processEvents();
+    EXPECT_EQ(abriu, c.listou);
+    EXPECT_EQ(mensagens.isEmpty(), c.listou) << "a wrong password is told, with no list";
+    EXPECT_EQ(tela.certificado->text(), c.certificado);
+    if (c.listou) {
+      EXPECT_EQ(linha.mid(0, 3),
+                (QStringList{c.certificado, "06.157.250/0001-16", "06157250000116"}));
+      EXPECT_EQ(linha[3], "05/06/2034");
+    }
+  }
+  // A CNPJ other than the certificate's is saved after a warning.
+  EmitenteValido(tela);
+  tela.cnpj->setText("11222333000181");
+  mensagens.clear();
+  tela.btnSalvar->click();
+  ASSERT_EQ(mensagens.size(), 2);
+  EXPECT_TRUE(mensagens[0].startsWith(QString::fromUtf8("Atenção: o CNPJ do emitente")));
+  EXPECT_EQ(mensagens[1], "Dados Gravados com sucesso!!");
+}
+
+TEST_F(CadastrosTest, UmaSoCopiaDoProgramaPorPasta) {
+  QDir().mkpath(PastaDados());
+  {
+    QLockFile primeira(ArquivoTrava());  // the copy already running
+    ASSERT_TRUE(primeira.tryLock(0));
+    EXPECT_FALSE(IniciarUnicaCopia());
+    EXPECT_EQ(mensagens, QStringList{QString::fromUtf8("O Balcão já está aberto nesta pasta (%1).")
+                                         .arg(QDir::toNativeSeparators(PastaPrograma()))});
+
+    // The command line writes no table while the program runs.
+    QProcess cli;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("BALCAO_HOME", dir.path());
+    cli.setProcessEnvironment(ambiente);
+    cli.start(QString(BALCAO_BINARY_DIR) + "/cli/balcao-cli",
+              {"ibpt", "importar",
+               QString(BALCAO_SHARED_DIR) + "/reference/ibpt/TabelaIBPTaxSP25.1.E.csv"});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    EXPECT_NE(cli.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(cli.readAllStandardError())
+                    .contains(QString::fromUtf8("O Balcão está aberto nesta pasta")));
+    EXPECT_FALSE(QFile::exists(ArquivoDados("ncm.xml")));
+  }
+  // Once the first copy is gone the next start takes the folder, and its
+  // own saves go on while it holds the lock.
+  EXPECT_TRUE(IniciarUnicaCopia());
+  mensagens.clear();
+  TFrmCadastroProdutos tela;
+  tela.show();
+  ProdutoValido(tela);
+  tela.btnSalvar->click();
+  EXPECT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+  EXPECT_FALSE(QLockFile(ArquivoTrava()).tryLock(0)) << "held until the program ends";
+  LiberarPastaDoPrograma();
+  EXPECT_TRUE(QLockFile(ArquivoTrava()).tryLock(0));
+}
+
+TEST_F(CadastrosTest, PortuguesNosTextosDoQtNaGradeENosErrosDaTabela) {
+  auto* aplicacao = dynamic_cast<TAplicacao*>(qApp);
+  ASSERT_TRUE(aplicacao);
+  EXPECT_TRUE(aplicacao->TraducaoCarregada());
+  QLineEdit edit;
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList textos;
+  for (QAction* a : menu->actions()) textos << a->text().remove('&').section('\t', 0, 0);
+  EXPECT_TRUE(textos.contains("Colar")) << textos.join('|').toStdString();
+
+  // A damaged table file is reported in Portuguese.
+  QDir().mkpath(PastaDados());
+  QFile f(ArquivoDados("clientes.xml"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<DATAPACKET Version=\"2.0\"><METADATA>");
+  f.close();
+  {
+    TFrmCadastroClientes tela;
+    tela.show();
+  }
+  ASSERT_EQ(erros.size(), 1);
+  EXPECT_TRUE(erros[0].contains("Fim prematuro do documento")) << erros[0].toStdString();
+
+  // Grid columns carry the screens' captions and codes their meaning.
+  QFile::remove(ArquivoDados("clientes.xml"));
+  GravarClientes({"MARIA"});
+  TFrmCadastroClientes clientes;
+  clientes.show();
+  TFrmCadastroProdutos produtos;
+  produtos.show();
+  struct Caso {
+    QAbstractItemModel* modelo;
+    const char* campo;
+    const char* rotulo;
+  } casos[] = {
+      {clientes.grid->model(), "Pessoa", "Pessoa"},
+      {clientes.grid->model(), "Endereco", "Endereço"},
+      {produtos.grid->model(), "estoque", "ESTOQUE"},
+      {produtos.grid->model(), "CST_ICMS", "CST ICMS"},
+      {produtos.grid->model(), "Nome", "Descrição do Produto"},
+  };
+  for (const Caso& c : casos) {
+    const TTabela& t = c.modelo == produtos.grid->model() ? produtos.Tabela : clientes.Tabela;
+    EXPECT_EQ(c.modelo->headerData(t.IndiceCampo(c.campo), Qt::Horizontal).toString(),
+              QString::fromUtf8(c.rotulo));
+  }
+  const QModelIndex pessoa =
+      clientes.grid->model()->index(0, clientes.Tabela.IndiceCampo("Pessoa"));
+  EXPECT_EQ(pessoa.data().toString(), QString::fromUtf8("Física"));
+}
+
+TEST_F(CadastrosTest, SemEmitenteAJanelaPrincipalAvisaERecusaAEmissao) {
+  TFrmMenu menu;
+  menu.show();
+  EXPECT_TRUE(mensagens.isEmpty()) << "the main window comes first";
+  QApplication::processEvents();
+  EXPECT_EQ(mensagens, QStringList{"Favor Configure os dados do Emitente!"});
+  ASSERT_TRUE(menu.FrmCadastroEmitente);
+  auto* emitente = qobject_cast<TFrmCadastroEmitente*>(menu.FrmCadastroEmitente->widget());
+  emitente->btnCancelar->click();  // nothing typed: closes without a question
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(menu.FrmCadastroEmitente);
+  EXPECT_TRUE(menu.lblAvisoEmitente->isVisible()) << "the reminder stays in the status bar";
+  EXPECT_EQ(menu.lblAvisoEmitente->text(), "Favor Configure os dados do Emitente!");
+
+  mensagens.clear();
+  menu.ActSAT->trigger();
+  EXPECT_EQ(mensagens, QStringList{"Favor Configure os dados do Emitente!"});
+
+  menu.ActEmitente->trigger();
+  emitente = qobject_cast<TFrmCadastroEmitente*>(menu.FrmCadastroEmitente->widget());
+  EmitenteValido(*emitente);
+  emitente->btnSalvar->click();
+  EXPECT_FALSE(menu.lblAvisoEmitente->isVisible());
+  mensagens.clear();
+  menu.ActSAT->trigger();
+  ASSERT_EQ(mensagens.size(), 1);
+  EXPECT_NE(mensagens[0], "Favor Configure os dados do Emitente!");
 }
 
 TEST_F(CadastrosTest, EntradaDeValorGuardaOQueMostra) {

@@ -41,6 +41,7 @@ TEST_F(TelasTest, PrimeiroInicioSemDadosPedeOEmitente) {
   };
   ASSERT_FALSE(QDir(PastaDados()).exists());
   menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
   EXPECT_TRUE(QDir(PastaDados()).exists());
   EXPECT_EQ(mensagens, QStringList{"Favor Configure os dados do Emitente!"});
   ASSERT_TRUE(menu.FrmCadastroEmitente);
@@ -62,6 +63,7 @@ TEST_F(TelasTest, InicioComEmitenteCarregaORegistroAntesDoAjuste) {
   TFrmMenu menu;
   menu.AjustarNFCe = [&](TFrmMenu& m) { nomeNoAjuste = m.Emitente.AsString("Nome"); };
   menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
   EXPECT_TRUE(mensagens.isEmpty());
   EXPECT_FALSE(menu.FrmCadastroEmitente);
   EXPECT_EQ(nomeNoAjuste, "LOJA");
@@ -71,6 +73,7 @@ TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {
   QDir().mkpath(PastaDados());
   TFrmMenu menu;
   menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
   mensagens.clear();
   menu.ActCadastroProdutos->trigger();
   EXPECT_TRUE(menu.FrmCadastroProdutos->isMaximized()) << "registration screens open maximized";
@@ -90,8 +93,9 @@ TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {
   EXPECT_TRUE(menu.FrmCadastroProdutos);
 
   for (QAction* a : {menu.ActVerificaStatus, menu.ActSAT}) a->trigger();
-  EXPECT_EQ(mensagens.size(), 2);
-  for (const QString& m : mensagens) EXPECT_TRUE(m.contains("não está disponível"));
+  ASSERT_EQ(mensagens.size(), 2);
+  EXPECT_TRUE(mensagens[0].contains("não está disponível"));
+  EXPECT_EQ(mensagens[1], "Favor Configure os dados do Emitente!") << "no emitter, no NFC-e";
   // "Tabela IBPT" opens its import screen, maximized.
   menu.ActImportaNCM->trigger();
   ASSERT_TRUE(menu.FrmCadastroNCM);
@@ -112,6 +116,7 @@ TEST_F(TelasTest, BarraMostraOsDezComandosNumaTelaDe1280Pixels) {
   TFrmMenu menu;
   menu.resize(1280, 800);
   menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
   QApplication::processEvents();
   const QStringList esperados = {"&Cadastro de Produtos",
                                  "C&adastro de Clientes",
@@ -147,6 +152,7 @@ TEST_F(TelasTest, CalendarioAbreNormalSobreCadastroMaximizadoEFechaComEsc) {
   TFrmMenu menu;
   menu.resize(1280, 800);
   menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
   QApplication::setActiveWindow(&menu);
   menu.ActCadastroProdutos->trigger();
   ASSERT_TRUE(menu.FrmCadastroProdutos->isMaximized());
@@ -556,14 +562,27 @@ TEST_F(TelasTest, CertificadoDoArquivoPfxEntraNaLista) {
   EXPECT_TRUE(QDate::fromString(lista[0].Validade, "dd/MM/yyyy").isValid())
       << lista[0].Validade.toStdString();
 
-  // A certificate whose holder carries no CNPJ is read but not offered.
-  const auto semCnpj = CertificadosDisponiveis(
-      pasta + "cert_cnpj_06157250000116_senha_minhasenha.pfx", "minhasenha", avisos);
-  ASSERT_EQ(semCnpj.size(), 1u);
-  TfrSelecionarCertificado janela(nullptr);
-  janela.Preencher(semCnpj);
-  EXPECT_EQ(janela.StringGrid1->rowCount(), 1);
-  EXPECT_EQ(janela.NumeroSerieSelecionado(), "");
+  // The CNPJ also comes from the standalone ICP-Brasil extension; a
+  // certificate of a person (CPF only) is read but not offered.
+  struct Caso {
+    const char* arquivo;
+    const char* cnpj;
+    const char* serie;
+  } casos[] = {
+      {"cert_cnpj_06157250000116_senha_minhasenha.pfx", "06157250000116",
+       "1082E117E4D7811FCA45E4EDA0D757DD498C3F85"},
+      {"cert_cpf_90483926086_minhasenha.pfx", "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.arquivo);
+    const auto lida = CertificadosDisponiveis(pasta + c.arquivo, "minhasenha", avisos);
+    ASSERT_EQ(lida.size(), 1u);
+    EXPECT_EQ(lida[0].CNPJ, c.cnpj);
+    TfrSelecionarCertificado janela(nullptr);
+    janela.Preencher(lida);
+    EXPECT_EQ(janela.StringGrid1->rowCount(), 1);
+    EXPECT_EQ(janela.NumeroSerieSelecionado(), c.serie);
+  }
 
   avisos.clear();
   EXPECT_TRUE(

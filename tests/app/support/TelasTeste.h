@@ -94,6 +94,7 @@ class TelasTeste : public ::testing::Test {
       t.Append();
       t.SetValor("Codigo", codigo++);
       t.SetValor("Nome", n);
+      t.SetValor("Pessoa", 0);
       t.SetValor("CPF", "123.456.789-09");
       t.Post();
     }
