@@ -299,12 +299,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   "DF46FA6245FA8DE38C86123D0CFFBAF6DFFBE326",
                                   "NFe - Associacao NF-e", "99999090910270",
                                   "NFe - AC Intermediaria 1", 2010, 10, 2, 17, 7, 3},
-                      // The CN holds a formatted number without a colon, and there are no
-                      // ICP-Brasil other-names: no tax number.
+                      // The CN holds a formatted number without a colon, and the CNPJ is an
+                      // ICP-Brasil extension of its own rather than an other-name.
                       CasoFixture{"cert_cnpj_06157250000116_senha_minhasenha.pfx", "minhasenha",
                                   "1082E117E4D7811FCA45E4EDA0D757DD498C3F85",
                                   "2C509A1B7F68FA8AACE7BA2A5BFD799589E391EF", "06.157.250/0001-16",
-                                  "", "06.157.250/0001-16", 2034, 6, 5, 14, 56, 44}));
+                                  "06157250000116", "06.157.250/0001-16", 2034, 6, 5, 14, 56, 44},
+                      // A person's certificate: no CNPJ anywhere.
+                      CasoFixture{"cert_cpf_90483926086_minhasenha.pfx", "minhasenha",
+                                  "1E08CBB1DB8CF169478AF794911A0A8A967593E7",
+                                  "A5D8460D2ECDB7B8C422C96D3577297FD2E01A3B", "904.839.260-86", "",
+                                  "904.839.260-86", 2034, 6, 3, 21, 37, 13}));
 
 }  // namespace
 }  // namespace balcao
