@@ -14,6 +14,7 @@
 // the sale helper once it is inlined here.
 #pragma GCC diagnostic ignored "-Wrestrict"
 #include "bench/AssinaturaRSA.h"
+#include "bench/AutoridadeBench.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/component/support/DocumentoTeste.h"
@@ -26,25 +27,16 @@ namespace balcao {
 namespace {
 
 void BM_AutorizacaoSincrona(benchmark::State& state) {
-  const std::string pasta =
-      (std::filesystem::temp_directory_path() / "balcao-bench-sefaz").string() + "/";
-  std::filesystem::remove_all(pasta);
-  std::filesystem::create_directories(pasta);
-  setenv("BALCAO_HOME", pasta.c_str(), 1);
-  std::unique_ptr<teste::SimuladorLocal> sim;
-  try {
-    sim = std::make_unique<teste::SimuladorLocal>(pasta, BALCAO_SOURCE_DIR);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
+  AutoridadeBench autoridade("balcao-bench-sefaz");
+  if (!autoridade.sim) {
+    state.SkipWithError(autoridade.erro.c_str());
     return;
   }
+  const std::string& pasta = autoridade.pasta;
+  teste::SimuladorLocal* sim = autoridade.sim.get();
   TComponenteNFe c;
   teste::ConfigurarComoLoja(c, pasta);
-  TConfiguracoesNFe& conf = c.Configuracoes();
-  conf.WebServices().SetPastaCertificadosRaiz(sim->PastaRaizes());
-  conf.Certificados().SetArquivoPFX(sim->Pfx());
-  conf.Certificados().SetSenha(teste::SimuladorLocal::kSenhaPfx);
-  conf.Arquivos().SetPathSchemas(std::string(BALCAO_SOURCE_DIR) + "/data/schemas/PL_009_V4");
+  sim->Configurar(c, BALCAO_SOURCE_DIR);
   c.SSL().CarregarCertificado();
   TWebServices ws(c);
 
@@ -65,9 +57,6 @@ void BM_AutorizacaoSincrona(benchmark::State& state) {
     }
     if (!nota.Confirmada()) state.SkipWithError("documento não autorizado");
   }
-  unsetenv("BALCAO_HOME");
-  sim.reset();
-  std::filesystem::remove_all(pasta);
 }
 BENCHMARK(BM_AutorizacaoSincrona)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -18,6 +18,7 @@
 #include "app/emissao/support/LojaTeste.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "bench/AssinaturaRSA.h"
+#include "bench/AutoridadeBench.h"
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/component/support/DocumentoTeste.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
@@ -27,27 +28,17 @@ namespace balcao {
 namespace {
 
 void BM_EmissaoVenda(benchmark::State& state) {
-  const std::string pasta =
-      (std::filesystem::temp_directory_path() / "balcao-bench-venda").string() + "/";
-  std::filesystem::remove_all(pasta);
-  std::filesystem::create_directories(pasta);
-  setenv("BALCAO_HOME", pasta.c_str(), 1);
-  std::unique_ptr<teste::SimuladorLocal> sim;
-  try {
-    sim = std::make_unique<teste::SimuladorLocal>(pasta, BALCAO_SOURCE_DIR);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
+  AutoridadeBench autoridade("balcao-bench-venda");
+  if (!autoridade.sim) {
+    state.SkipWithError(autoridade.erro.c_str());
     return;
   }
+  const std::string& pasta = autoridade.pasta;
+  teste::SimuladorLocal* sim = autoridade.sim.get();
   teste::CriarTabelasLoja(pasta);
   TComponenteNFeCompleto c;
   teste::ConfigurarComoLoja(c, pasta);
-  TConfiguracoesNFe& conf = c.Configuracoes();
-  conf.WebServices().SetPastaCertificadosRaiz(sim->PastaRaizes());
-  conf.WebServices().AguardarConsultaRet = 0;
-  conf.Certificados().SetArquivoPFX(sim->Pfx());
-  conf.Certificados().SetSenha(teste::SimuladorLocal::kSenhaPfx);
-  conf.Arquivos().SetPathSchemas(std::string(BALCAO_SOURCE_DIR) + "/data/schemas/PL_009_V4");
+  sim->Configurar(c, BALCAO_SOURCE_DIR);
   app::TTabela emitente;
   app::AbrirTabela(emitente, QString::fromStdString(pasta) + "dados/emitente.xml",
                    app::CamposEmitente());
@@ -65,9 +56,6 @@ void BM_EmissaoVenda(benchmark::State& state) {
       break;
     }
   }
-  unsetenv("BALCAO_HOME");
-  sim.reset();
-  std::filesystem::remove_all(pasta);
 }
 BENCHMARK(BM_EmissaoVenda)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -23,13 +23,6 @@ namespace {
 
 constexpr const char* kSemGTIN = "SEM GTIN";
 
-constexpr const char* kUFs[][2] = {
-    {"RO", "11"}, {"AC", "12"}, {"AM", "13"}, {"RR", "14"}, {"PA", "15"}, {"AP", "16"},
-    {"TO", "17"}, {"MA", "21"}, {"PI", "22"}, {"CE", "23"}, {"RN", "24"}, {"PB", "25"},
-    {"PE", "26"}, {"AL", "27"}, {"SE", "28"}, {"BA", "29"}, {"MG", "31"}, {"ES", "32"},
-    {"RJ", "33"}, {"SP", "35"}, {"PR", "41"}, {"SC", "42"}, {"RS", "43"}, {"MS", "50"},
-    {"MT", "51"}, {"GO", "52"}, {"DF", "53"}};
-
 // A whole number of the emitter record; EVenda naming the field otherwise.
 int Inteiro(const QString& texto, const char* campo) {
   bool ok = false;
@@ -49,6 +42,13 @@ std::string SemCaracteres(TTabela& t, const char* nome, const char* retirar) {
   return RetirarCaracteres(t.AsString(nome), QString::fromUtf8(retirar)).toStdString();
 }
 
+// The CSOSN of the first three digits of a product's ICMS code; any other
+// number is 101.
+constexpr std::pair<int, TCSOSNIcms> kCSOSN[] = {
+    {102, TCSOSNIcms::csosn102}, {103, TCSOSNIcms::csosn103}, {201, TCSOSNIcms::csosn201},
+    {202, TCSOSNIcms::csosn202}, {203, TCSOSNIcms::csosn203}, {300, TCSOSNIcms::csosn300},
+    {400, TCSOSNIcms::csosn400}, {500, TCSOSNIcms::csosn500}, {900, TCSOSNIcms::csosn900}};
+
 TCSOSNIcms CSOSNDoItem(const TItemVenda& item) {
   bool ok = false;
   const int codigo = QString::fromStdString(item.cst_icms).left(3).trimmed().toInt(&ok);
@@ -56,37 +56,16 @@ TCSOSNIcms CSOSNDoItem(const TItemVenda& item) {
     throw EVenda("Item " + std::to_string(item.codigo_produto) + ": o CST/CSOSN do ICMS \"" +
                  item.cst_icms + "\" não começa com um número.");
   }
-  switch (codigo) {
-    case 102:
-      return TCSOSNIcms::csosn102;
-    case 103:
-      return TCSOSNIcms::csosn103;
-    case 201:
-      return TCSOSNIcms::csosn201;
-    case 202:
-      return TCSOSNIcms::csosn202;
-    case 203:
-      return TCSOSNIcms::csosn203;
-    case 300:
-      return TCSOSNIcms::csosn300;
-    case 400:
-      return TCSOSNIcms::csosn400;
-    case 500:
-      return TCSOSNIcms::csosn500;
-    case 900:
-      return TCSOSNIcms::csosn900;
-    default:
-      return TCSOSNIcms::csosn101;
+  for (const auto& [numero, csosn] : kCSOSN) {
+    if (numero == codigo) return csosn;
   }
+  return TCSOSNIcms::csosn101;
 }
 
 }  // namespace
 
 int UFToInt(const std::string& pUF) {
-  for (const auto& par : kUFs) {
-    if (pUF == par[0]) return std::stoi(par[1]);
-  }
-  return 0;
+  return UFparaCodigo(pUF);
 }
 
 std::int64_t SortearCodigoNumerico(std::int64_t nNF) {

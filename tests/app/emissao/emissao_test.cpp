@@ -49,13 +49,7 @@ class EmissaoTest : public ::testing::Test {
 
   void Configurar(TComponenteNFeCompleto& c) {
     teste::ConfigurarComoLoja(c, pasta.Caminho());
-    TConfiguracoesNFe& conf = c.Configuracoes();
-    conf.Certificados().SetArquivoPFX(sim->Pfx());
-    conf.Certificados().SetSenha(teste::SimuladorLocal::kSenhaPfx);
-    conf.WebServices().SetPastaCertificadosRaiz(sim->PastaRaizes());
-    conf.WebServices().SetSSLType(TSSLType::LT_TLSv1_2);
-    conf.WebServices().AguardarConsultaRet = 0;
-    conf.Arquivos().SetPathSchemas(std::string(BALCAO_SOURCE_DIR) + "/data/schemas/PL_009_V4/");
+    sim->Configurar(c, BALCAO_SOURCE_DIR);
   }
   QString Pasta() const { return QString::fromStdString(pasta.Caminho()); }
   QString Dados(const char* nome) const { return Pasta() + "dados/" + nome; }

@@ -36,22 +36,6 @@ class ImpressoraContadora : public ImpressoraDANFE {
   std::vector<const TNFe*> impressas;
 };
 
-std::string RetEnvEvento(const std::string& chave, int cStat) {
-  return EnvelopeResposta(
-      "NFeRecepcaoEvento4",
-      "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>9</"
-      "idLote><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>128</"
-      "cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\"><infEvento><"
-      "tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>" +
-          std::to_string(cStat) +
-          "</cStat><xMotivo>Evento registrado e vinculado a NF-e</"
-          "xMotivo><chNFe>" +
-          chave +
-          "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</"
-          "xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2024-03-15T11:00:05-03:00</"
-          "dhRegEvento><nProt>135240000000002</nProt></infEvento></retEvento></retEnvEvento>");
-}
-
 std::string MensagemDe(const std::function<void()>& f) {
   try {
     f();
@@ -150,7 +134,7 @@ TEST_F(ComponenteTest, EnviarEventoLimitesEOQueVemDoDocumentoCarregado) {
   a.c.EventoNFe().Evento.Clear();
   nota.NFe().procNFe.nProt = "135240000000077";
   TInfEvento& ev = Cancelamento(chave);
-  a.responder = [&](const Pedido&, int&, int&) { return RetEnvEvento(chave, 135); };
+  a.responder = [&](const Pedido&, int&, int&) { return teste::RetEnvEvento(chave, 135, 9); };
   ASSERT_TRUE(a.c.EnviarEvento(9));
   EXPECT_EQ(a.Pedidos("Consulta"), 0);
   EXPECT_EQ(ev.nSeqEvento, 1);
@@ -184,7 +168,7 @@ TEST_F(ComponenteTest, CancelamentoConsultaOProtocoloEEnviaOEventoDaChave) {
                         ProtNFe(chave, 100, kAutorizado, nota.NFe().signature.DigestValue,
                                 "135240000000055")));
     }
-    return RetEnvEvento(chave, 135);
+    return teste::RetEnvEvento(chave, 135, 9);
   };
   ASSERT_TRUE(a.c.Cancelamento("Cliente desistiu da compra", 12));
   ASSERT_EQ(a.c.EventoNFe().Evento.Count(), 1);
@@ -215,15 +199,7 @@ TEST_F(ComponenteTest, ConsultarComChaveEsvaziaOConjunto) {
 }
 
 TEST_F(ComponenteTest, InutilizarUsaOModeloConfigurado) {
-  a.responder = [&](const Pedido&, int&, int&) {
-    return EnvelopeResposta(
-        "NFeInutilizacao4",
-        "<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut><tpAmb>2"
-        "</tpAmb><verAplic>SP</verAplic><cStat>102</cStat><xMotivo>Inutilização de número "
-        "homologado</xMotivo><cUF>35</cUF><ano>24</ano><CNPJ>06157250000116</CNPJ><mod>65</"
-        "mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin><dhRecbto>2024-03-15T11:00:05-"
-        "03:00</dhRecbto><nProt>135240000000003</nProt></infInut></retInutNFe>");
-  };
+  a.responder = [&](const Pedido&, int&, int&) { return teste::RetInutNFeHomologada(); };
   ASSERT_TRUE(a.c.Inutilizar("06157250000116", "Numeracao pulada por falha", 2024, 1, 10, 12));
   EXPECT_NE(a.pedidos.at(0).envelope.find("<mod>65</mod>"), std::string::npos);
   EXPECT_EQ(a.c.WebServices().Inutilizacao().Protocolo, "135240000000003");

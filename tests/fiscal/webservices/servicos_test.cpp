@@ -84,19 +84,7 @@ TEST_F(ServicosTest, CancelamentoAssinadoEProcEventoGravado) {
   ev.detEvento.nProt = "135240000000001";
   ev.detEvento.xJust = "Cliente desistiu & pediu outra nota";
 
-  a.responder = [&](const Pedido&, int&, int&) {
-    return EnvelopeResposta(
-        "NFeRecepcaoEvento4",
-        "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>55</"
-        "idLote><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>128</"
-        "cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\"><infEvento><"
-        "tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>135</"
-        "cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" +
-            chave +
-            "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</"
-            "xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2024-03-15T11:00:05-03:00</"
-            "dhRegEvento><nProt>135240000000002</nProt></infEvento></retEvento></retEnvEvento>");
-  };
+  a.responder = [&](const Pedido&, int&, int&) { return teste::RetEnvEvento(chave, 135, 55); };
   ASSERT_TRUE(a.ws.EnvEvento().Executar());
   EXPECT_EQ(ev.Id, "ID110111" + chave + "01");
   const std::string pedido = Corpo(a.pedidos.at(0).envelope);
@@ -116,15 +104,7 @@ TEST_F(ServicosTest, CancelamentoAssinadoEProcEventoGravado) {
 }
 
 TEST_F(ServicosTest, InutilizacaoAssinadaEGuardada) {
-  a.responder = [&](const Pedido&, int&, int&) {
-    return EnvelopeResposta(
-        "NFeInutilizacao4",
-        "<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut><tpAmb>2"
-        "</tpAmb><verAplic>SP</verAplic><cStat>102</cStat><xMotivo>Inutilização de número "
-        "homologado</xMotivo><cUF>35</cUF><ano>24</ano><CNPJ>06157250000116</CNPJ><mod>65</"
-        "mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin><dhRecbto>2024-03-15T11:00:05-"
-        "03:00</dhRecbto><nProt>135240000000003</nProt></infInut></retInutNFe>");
-  };
+  a.responder = [&](const Pedido&, int&, int&) { return teste::RetInutNFeHomologada(); };
   ASSERT_TRUE(
       a.ws.Inutiliza("06.157.250/0001-16", "  Numeracao pulada por falha  ", 2024, 65, 1, 10, 12));
   TNFeInutilizacao& s = a.ws.Inutilizacao();

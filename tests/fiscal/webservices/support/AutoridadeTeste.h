@@ -59,6 +59,34 @@ inline std::string RetConsSitNFe(int cStat, const std::string& xMotivo, const st
          "</chNFe>" + protNFe + "</retConsSitNFe>";
 }
 
+// The answer of the event service registering one cancellation of `chave`.
+inline std::string RetEnvEvento(const std::string& chave, int cStat, int idLote) {
+  return EnvelopeResposta(
+      "NFeRecepcaoEvento4",
+      "<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>" +
+          std::to_string(idLote) +
+          "</idLote><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>128</"
+          "cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento "
+          "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</"
+          "cOrgao><cStat>" +
+          std::to_string(cStat) +
+          "</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + chave +
+          "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</"
+          "xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2024-03-15T11:00:05-03:00</"
+          "dhRegEvento><nProt>135240000000002</nProt></infEvento></retEvento></retEnvEvento>");
+}
+
+// The voiding service's answer: numbers 10 to 12 of series 1 voided.
+inline std::string RetInutNFeHomologada() {
+  return EnvelopeResposta(
+      "NFeInutilizacao4",
+      "<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut><tpAmb>2"
+      "</tpAmb><verAplic>SP</verAplic><cStat>102</cStat><xMotivo>Inutilização de número "
+      "homologado</xMotivo><cUF>35</cUF><ano>24</ano><CNPJ>06157250000116</CNPJ><mod>65</"
+      "mod><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin><dhRecbto>2024-03-15T11:00:05-"
+      "03:00</dhRecbto><nProt>135240000000003</nProt></infInut></retInutNFe>");
+}
+
 // A component of the shop with its folders under a temporary program folder
 // and a transport that records each request and asks `responder`.
 class ComponenteComAutoridade {

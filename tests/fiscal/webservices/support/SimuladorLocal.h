@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "fiscal/component/ComponenteNFe.h"
+#include "fiscal/component/Configuracoes.h"
 #include "simulador/support/SimuladorTeste.h"
 
 namespace balcao::teste {
@@ -49,6 +51,19 @@ class SimuladorLocal {
   // simulator trusts.
   std::string Pfx() const { return FPasta + "cliente.pfx"; }
   std::string PastaRaizes() const { return FPasta + "raizes"; }
+
+  // A component of the shop that talks to this simulator: its client
+  // certificate, its server certificate among the trusted roots, TLS 1.2,
+  // no wait before the first poll and the schema package of the source tree.
+  void Configurar(TComponenteNFe& c, const std::string& fonte) const {
+    TConfiguracoesNFe& conf = c.Configuracoes();
+    conf.Certificados().SetArquivoPFX(Pfx());
+    conf.Certificados().SetSenha(kSenhaPfx);
+    conf.WebServices().SetPastaCertificadosRaiz(PastaRaizes());
+    conf.WebServices().SetSSLType(TSSLType::LT_TLSv1_2);
+    conf.WebServices().AguardarConsultaRet = 0;
+    conf.Arquivos().SetPathSchemas(fonte + "/data/schemas/PL_009_V4/");
+  }
 
   // Replaces the simulator's fault scenario (JSON) through its control address.
   void Cenario(const std::string& json) const {
