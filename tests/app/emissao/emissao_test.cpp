@@ -209,8 +209,9 @@ bool Esperar(F condicao, int segundos) {
 
 TEST_F(EmissaoTest, MortoDepoisDoEnvioRecuperaNoInicioUmaVezSo) {
   const app::TVenda venda = VendaTeste(70, {Item(1, "10"), Item(3, "1")});
-  // The authority authorizes at once but answers only after 20 s.
-  sim->Cenario(R"({"servicos": {"NFeAutorizacao4": {"atraso": 20, "vezes": 1}}})");
+  // The authority authorizes at once but answers only after a minute (the
+  // child is killed long before; the margin keeps a loaded machine honest).
+  sim->Cenario(R"({"servicos": {"NFeAutorizacao4": {"atraso": 60, "vezes": 1}}})");
   const pid_t filho = fork();
   ASSERT_GE(filho, 0);
   if (filho == 0) {
