@@ -4,7 +4,10 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -24,7 +27,12 @@
 #include "app/FrmCadastroProdutos.h"
 #include "app/tabelas/ImportacaoIBPT.h"
 #include "app/Mensagens.h"
+#include "app/emissao/ConfiguracaoFiscal.h"
+#include "app/emissao/Treinamento.h"
 #include "app/tabelas/TabelasLocais.h"
+#include "fiscal/component/ComponenteNFe.h"
+#include "fiscal/component/Configuracoes.h"
+#include "fiscal/danfe/NFeDANFEFR.h"
 
 namespace balcao::app {
 
@@ -76,7 +84,27 @@ TFrmMenu::TFrmMenu() {
   mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   menuBar()->setObjectName("MainMenu1");
   statusBar()->setObjectName("StatusBar");
-  setCentralWidget(mdiArea);
+  auto* centro = new QWidget(this);
+  auto* layoutCentro = new QVBoxLayout(centro);
+  layoutCentro->setContentsMargins(0, 0, 0, 0);
+  layoutCentro->setSpacing(0);
+  lblTreinamento = new QLabel(centro);
+  lblTreinamento->setObjectName("lblTreinamento");
+  lblTreinamento->setAlignment(Qt::AlignCenter);
+  lblTreinamento->setWordWrap(true);
+  lblTreinamento->setStyleSheet(
+      "background:#f5a623; color:#3a2000; font-weight:bold; font-size:14pt; padding:6px;");
+  lblTreinamento->hide();
+  layoutCentro->addWidget(lblTreinamento);
+  layoutCentro->addWidget(mdiArea, 1);
+  setCentralWidget(centro);
+
+  ComponenteNFe1 = std::make_unique<TComponenteNFe>();
+  FixarConfiguracaoComponente(*ComponenteNFe1);
+  DANFEFR1 = std::make_unique<TNFeDANFEFR>();
+  FixarConfiguracaoDANFE(*DANFEFR1, PastaPrograma());
+  DANFEFR1->SetComponenteNFe(ComponenteNFe1.get());
+  ProgramaSimulador = LocalizarSimulador();
 
   lblmensagens = new QLabel("Mensagens do Sistema", this);
   lblmensagens->hide();
@@ -114,11 +142,13 @@ TFrmMenu::TFrmMenu() {
   ActStatusOperacional = acao("ActStatusOperacional", "Status Operacional do SAT");
   ActConfigurarSAT = acao("ActConfigurarSAT", "Configurar SAT");
   ActEfetuarLogOf = acao("ActEfetuarLogOf", "Efetuar Log Off");
+  ActSairTreinamento = acao("ActSairTreinamento", "Sair do Modo Treinamento");
+  ActSairTreinamento->setVisible(false);
 
   auto* cadastros = menuBar()->addMenu("Cadastros");
   cadastros->addActions({ActCadastroClientes, ActCadastroProdutos, ActEmitente, ActImportaNCM});
   auto* nfce = menuBar()->addMenu("NFce");
-  nfce->addActions({ActVerificaStatus, ActSAT, ActEnviaPorEmail});
+  nfce->addActions({ActVerificaStatus, ActSAT, ActEnviaPorEmail, ActSairTreinamento});
   auto* utilitarios = menuBar()->addMenu("Utilitários");
   utilitarios->addActions({ActCalculadora, ActCalendario});
   auto* sair = menuBar()->addAction("Sair");
@@ -193,11 +223,14 @@ TFrmMenu::TFrmMenu() {
           [this] { AbrirFilha(FrmStatusOperacional, CriarStatusOperacional, false); });
   // Closing the window first lets a screen with unsaved work ask about it.
   connect(ActSair, &QAction::triggered, this, &QWidget::close);
+  connect(ActSairTreinamento, &QAction::triggered, this,
+          [this] { Protegido(this, [this] { SairDoTreinamento(); }); });
   // ActEnviaPorEmail, ActConfigurarSAT and ActEfetuarLogOf have no handler.
 }
 
 TFrmMenu::~TFrmMenu() {
   if (gFrmMenu == this) gFrmMenu = nullptr;
+  Simulador.reset();
 }
 
 void TFrmMenu::NaoDisponivel() {
@@ -251,14 +284,14 @@ void TFrmMenu::FormShow() {
     Emitente.Carregar(arquivo);
   } else {
     Mensagem(this, "Favor Configure os dados do Emitente!");
+    if (OferecerTreinamento()) Emitente.Carregar(arquivo);
     ActEmitente->trigger();
   }
-  if (AjustarNFCe) {
-    try {
-      AjustarNFCe(*this);
-    } catch (...) {
-      // The set-up may fail on a first start; the screens still open.
-    }
+  if (EmTreinamento(PastaPrograma())) IniciarTreinamento();
+  try {
+    AjustarNFCe();
+  } catch (...) {
+    // The set-up may fail on a first start; the screens still open.
   }
   AvisarTabelaIBPT();
   AvisarEmitente();
@@ -276,6 +309,77 @@ bool TFrmMenu::EmitenteCadastrado() const {
 
 void TFrmMenu::AvisarEmitente() {
   lblAvisoEmitente->setVisible(!EmitenteCadastrado());
+}
+
+void TFrmMenu::AjustarNFCe() {
+  AjustarDaPasta(*ComponenteNFe1, Emitente, PastaPrograma());
+}
+
+bool TFrmMenu::OferecerTreinamento() {
+  if (!Pergunta(this, QString::fromUtf8(
+                          "Deseja usar o \"Modo treinamento\"?\n\n"
+                          "O programa cria um emitente de demonstração, alguns produtos, um "
+                          "cliente e um certificado de teste, e emite as NFC-e para um simulador "
+                          "local da SEFAZ, sem valor fiscal. Para emitir de verdade, saia do "
+                          "treinamento escolhendo o certificado da empresa.")))
+    return false;
+  bool criado = false;
+  Protegido(this, [&] {
+    CriarTreinamento(PastaPrograma());
+    criado = true;
+  });
+  return criado;
+}
+
+void TFrmMenu::IniciarTreinamento() {
+  if (!Simulador) Simulador = std::make_unique<TSimuladorTreinamento>();
+  try {
+    Simulador->Iniciar(ProgramaSimulador, PastaPrograma());
+    MostrarTreinamento();
+  } catch (const std::exception& e) {
+    MostrarTreinamento(QString::fromUtf8("Simulador parado: ") + QString::fromUtf8(e.what()));
+    MostrarErro(this, QString::fromUtf8(e.what()));
+  }
+}
+
+void TFrmMenu::MostrarTreinamento(const QString& aviso) {
+  const bool treinamento = EmTreinamento(PastaPrograma());
+  QString texto = QString::fromUtf8(
+      "MODO TREINAMENTO — as NFC-e vão para o simulador local da SEFAZ e não têm valor fiscal");
+  if (!aviso.isEmpty()) texto += "\n" + aviso;
+  lblTreinamento->setText(texto);
+  lblTreinamento->setVisible(treinamento);
+  ActSairTreinamento->setVisible(treinamento);
+  const QString titulo = QString::fromUtf8("Balcão - Emissor de NFC-e");
+  setWindowTitle(treinamento ? titulo + QString::fromUtf8(" — MODO TREINAMENTO") : titulo);
+}
+
+void TFrmMenu::SairDoTreinamento() {
+  const QString arquivo = QFileDialog::getOpenFileName(
+      this, QString::fromUtf8("Certificado digital da empresa (A1)"), QDir::homePath(),
+      QString::fromUtf8("Certificado PKCS#12 (*.pfx *.p12)"));
+  if (arquivo.isEmpty()) return;
+  bool ok = false;
+  const QString senha =
+      QInputDialog::getText(this, QString::fromUtf8("Senha do certificado"),
+                            QString::fromUtf8("Senha:"), QLineEdit::Password, {}, &ok);
+  if (!ok) return;
+  EncerrarTreinamento(PastaPrograma(), arquivo, senha);
+  Simulador.reset();
+  // The component leaves the simulator: default endpoint table and roots,
+  // any address again.
+  ComponenteNFe1->SSL().SomenteLoopback = false;
+  ComponenteNFe1->Configuracoes().Arquivos().SetIniServicos("");
+  ComponenteNFe1->Configuracoes().WebServices().SetPastaCertificadosRaiz("");
+  ComponenteNFe1->Configuracoes().WebServices().Params.clear();
+  ComponenteNFe1->LerParamsIni(false);
+  Emitente.Carregar(ArquivoDados("emitente.xml"));
+  AjustarNFCe();
+  MostrarTreinamento();
+  Mensagem(this,
+           QString::fromUtf8("Modo treinamento encerrado. Confira os dados do emitente; o ambiente "
+                             "continua em Homologação até que você escolha Produção."));
+  ActEmitente->trigger();
 }
 
 void TFrmMenu::AvisarTabelaIBPT() {

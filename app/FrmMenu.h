@@ -9,10 +9,18 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "app/tabelas/Tabela.h"
 
+namespace balcao {
+class TComponenteNFe;
+class TNFeDANFEFR;
+}  // namespace balcao
+
 namespace balcao::app {
+
+class TSimuladorTreinamento;
 
 class TFrmMenu : public QMainWindow {
   Q_OBJECT
@@ -22,14 +30,26 @@ class TFrmMenu : public QMainWindow {
 
   // The emitter record, read once when the window is first shown.
   TTabela Emitente;
-  // Set-up of the fiscal component from the emitter record; run after the
-  // record is loaded, its errors are discarded.
-  std::function<void(TFrmMenu&)> AjustarNFCe;
+  // The fiscal component every screen uses and its receipt printer, linked
+  // both ways; created with the window with their fixed settings.
+  std::unique_ptr<TComponenteNFe> ComponenteNFe1;
+  std::unique_ptr<TNFeDANFEFR> DANFEFR1;
+  // The simulator of the training mode, running while the program folder is
+  // in training; stopped with the window.
+  std::unique_ptr<TSimuladorTreinamento> Simulador;
+  // The sefaz-sim program the training mode starts (found beside the
+  // program when the window is created).
+  QString ProgramaSimulador;
+  // Set-up of the fiscal component from the emitter record and the program
+  // folder; run after the record is loaded, its errors are discarded.
+  void AjustarNFCe();
 
   QMdiArea* mdiArea;
   QLabel* lblmensagens;
   QLabel* lblAvisoIBPT;
   QLabel* lblAvisoEmitente;  // "Favor Configure os dados do Emitente!" while none is stored
+  // The training banner, shown all the time while in training.
+  QLabel* lblTreinamento;
   QAction* ActCadastroClientes;
   QAction* ActCadastroProdutos;
   QAction* ActEmitente;
@@ -43,6 +63,7 @@ class TFrmMenu : public QMainWindow {
   QAction* ActStatusOperacional;
   QAction* ActConfigurarSAT;
   QAction* ActEfetuarLogOf;
+  QAction* ActSairTreinamento;
 
   // Child windows of the actions (empty when closed).
   QPointer<QMdiSubWindow> FrmCadastroClientes, FrmCadastroProdutos, FrmCadastroEmitente,
@@ -58,6 +79,14 @@ class TFrmMenu : public QMainWindow {
   void AvisarTabelaIBPT();
   // Starts the platform's calculator; false (after a message) when none.
   bool Calculadora();
+  // First start without an emitter: offers the training mode; true when the
+  // user took it and the demonstration data was made.
+  bool OferecerTreinamento();
+  // Starts the simulator of a training folder (a failure is told to the user,
+  // the guard stays) and shows the banner.
+  void IniciarTreinamento();
+  // Leaves training for the certificate the user chooses.
+  void SairDoTreinamento();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -69,6 +98,7 @@ class TFrmMenu : public QMainWindow {
   QMdiSubWindow* AbrirFilha(QPointer<QMdiSubWindow>& ref, const std::function<QWidget*()>& criar,
                             bool cadastro);
   void NaoDisponivel();
+  void MostrarTreinamento(const QString& aviso = {});
   bool FMostrada = false;
 };
 

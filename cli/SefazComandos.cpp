@@ -1,7 +1,11 @@
 #include "cli/SefazComandos.h"
 
+#include <QString>
+#include <filesystem>
 #include <iostream>
 
+#include "app/emissao/ConfiguracaoFiscal.h"
+#include "app/emissao/Treinamento.h"
 #include "cli/Commands.h"
 #include "cli/SenhaCli.h"
 #include "fiscal/component/ComponenteNFe.h"
@@ -25,14 +29,16 @@ const char* const kUsoSefaz =
     "opções comuns: [--uf UF] [--ambiente homologacao|producao] [--cnpj CNPJ]\n"
     "               [--pfx ARQUIVO (--senha - | --senha-env VARIAVEL)]\n"
     "               [--csc-id N (--csc-env VARIAVEL)] [--raizes PASTA] [--timeout MS]\n"
-    "               [--schemas PASTA]";
+    "               [--schemas PASTA] [--pasta PASTA_DO_PROGRAMA]\n"
+    "--pasta: emitente, certificado, CSC e pastas da pasta do programa (as opções\n"
+    "         dadas prevalecem, menos o modo treinamento, que nunca sai do simulador)";
 
 namespace {
 
 // Options every command of this file accepts.
-const std::set<std::string> kComuns = {"--uf",      "--ambiente",   "--cnpj",    "--pfx",
-                                       kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id",  "--csc",
-                                       "--csc-env", "--raizes",     "--timeout", "--schemas"};
+const std::set<std::string> kComuns = {
+    "--uf",  "--ambiente", "--cnpj",   "--pfx",     kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id",
+    "--csc", "--csc-env",  "--raizes", "--timeout", "--schemas", "--pasta"};
 
 std::set<std::string> Com(std::set<std::string> extras) {
   extras.insert(kComuns.begin(), kComuns.end());
@@ -44,11 +50,10 @@ struct Contexto {
   std::string CNPJ;
 };
 
-// A component as the shop runs it, with the program folder's folders, then
-// the options given.
-Contexto Configurar(TComponenteNFe& c, const Args& args) {
+// Without --pasta: the program folder's folders and the shop's fixed
+// settings, no emitter record.
+void ConfigurarPadrao(TComponenteNFe& c, const std::string& pasta) {
   TConfiguracoesNFe& conf = c.Configuracoes();
-  const std::string pasta = ApplicationPath();
   conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
   conf.Geral().SetModeloDF(TModeloDF::moNFCe);
   conf.Geral().VersaoDF = TVersaoDF::ve400;
@@ -63,10 +68,10 @@ Contexto Configurar(TComponenteNFe& c, const Args& args) {
   conf.Arquivos().EmissaoPathNFe = true;
   conf.Arquivos().SetSepararPorMes(true);
   conf.WebServices().SetSSLType(TSSLType::LT_TLSv1_2);
-  conf.WebServices().TimeZoneConf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+}
 
-  Contexto ctx;
+void AplicarOpcoes(TComponenteNFe& c, const Args& args) {
+  TConfiguracoesNFe& conf = c.Configuracoes();
   if (args.Has("--uf")) {
     const std::string uf = UpperCase(args.Get("--uf"));
     if (UFparaCodigo(uf) == 0) throw UsageError("UF inválida: " + uf + "\n" + kUsoSefaz);
@@ -82,7 +87,6 @@ Contexto Configurar(TComponenteNFe& c, const Args& args) {
       throw UsageError("ambiente inválido: " + amb + "\n" + kUsoSefaz);
     }
   }
-  if (args.Has("--cnpj")) ctx.CNPJ = OnlyNumber(args.Get("--cnpj"));
   if (args.Has("--pfx")) {
     conf.Certificados().SetArquivoPFX(args.Get("--pfx"));
     conf.Certificados().SetSenha(LerSenha(args, kUsoSefaz));
@@ -98,6 +102,32 @@ Contexto Configurar(TComponenteNFe& c, const Args& args) {
       throw UsageError("--timeout: milissegundos\n" + std::string(kUsoSefaz));
     conf.WebServices().SetTimeOut(std::stoi(t));
   }
+}
+
+// A component as the shop runs it, with the program folder's folders (with
+// --pasta: everything the program folder configures, emitter record
+// included), then the options given. A program folder in training keeps its
+// guard whatever the options say.
+Contexto Configurar(TComponenteNFe& c, const Args& args) {
+  TConfiguracoesNFe& conf = c.Configuracoes();
+  const bool daPasta = args.Has("--pasta");
+  const std::string pasta =
+      daPasta ? PathWithDelim(std::filesystem::absolute(args.Get("--pasta")).string())
+              : ApplicationPath();
+  if (daPasta) {
+    if (!std::filesystem::is_directory(pasta))
+      throw UsageError("--pasta: pasta inexistente: " + args.Get("--pasta"));
+    app::ConfigurarDaPasta(c, QString::fromStdString(pasta));
+  } else {
+    ConfigurarPadrao(c, pasta);
+  }
+  conf.WebServices().TimeZoneConf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  AplicarOpcoes(c, args);
+  app::AplicarGuardaTreinamento(c, QString::fromStdString(pasta));
+
+  Contexto ctx;
+  if (args.Has("--cnpj")) ctx.CNPJ = OnlyNumber(args.Get("--cnpj"));
   if (ctx.CNPJ.empty()) {
     try {
       ctx.CNPJ = OnlyNumber(c.SSL().CertCNPJ());

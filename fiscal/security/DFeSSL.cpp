@@ -1,5 +1,7 @@
 #include "fiscal/security/DFeSSL.h"
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +97,29 @@ std::size_t TamanhoBloco(TSSLDgst digest) {
 }
 
 }  // namespace
+
+bool EnderecoLoopback(const std::string& url) {
+  const size_t esquema = url.find("://");
+  if (esquema == std::string::npos) return false;
+  const size_t inicio = esquema + 3;
+  const size_t fim = url.find_first_of("/?#", inicio);
+  std::string autoridade =
+      url.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+  if (autoridade.find('@') != std::string::npos) return false;  // no user part is ever needed
+  std::string host;
+  if (!autoridade.empty() && autoridade[0] == '[') {
+    const size_t fecha = autoridade.find(']');
+    if (fecha == std::string::npos) return false;
+    host = autoridade.substr(1, fecha - 1);
+  } else {
+    host = autoridade.substr(0, autoridade.find(':'));
+  }
+  host = LowerCase(host);
+  if (host == "localhost" || host == "::1") return true;
+  in_addr ipv4{};
+  if (inet_pton(AF_INET, host.c_str(), &ipv4) != 1) return false;
+  return (ntohl(ipv4.s_addr) >> 24) == 127;
+}
 
 TDFeSSL::TDFeSSL() {
   CriarBackendsBase();
@@ -404,6 +429,10 @@ bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& M
 
 std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL,
                             const std::string& ASoapAction, const std::string& AMimeType) {
+  if (SomenteLoopback && !EnderecoLoopback(AURL)) {
+    throw EDFeException("Envio recusado: " + AURL +
+                        " não é o simulador local, o único destino do modo treinamento");
+  }
   if (UseCertificateHTTP) FSSLCryptClass->CarregarCertificadoSeNecessario();
   const std::string mime = AMimeType.empty() ? std::string(kMimePadrao) : AMimeType;
 

@@ -23,6 +23,10 @@ namespace balcao {
 
 class TDFeSendThread;
 
+// Whether the host of `url` is the loopback interface (127.0.0.0/8, ::1 or
+// "localhost"); anything that does not parse is not.
+bool EnderecoLoopback(const std::string& url);
+
 // Hook that may sign instead of the XML backend; it receives a copy of the
 // input in ConteudoXML and returns the signed text.
 using TDFeSSLAntesDeAssinar = std::function<std::string(
@@ -56,6 +60,10 @@ class TDFeSSL {
   // Folder of extra trusted root certificates (PEM or DER files) for the
   // HTTPS server check, besides the system's trusted roots. Empty: none.
   std::string PastaCertificadosRaiz;
+  // When on, Enviar refuses every address whose host is not the loopback
+  // interface: a component in training reaches only the local simulator.
+  // Clear keeps it: a guard is lifted only on purpose.
+  bool SomenteLoopback = false;
   TDFeSSLAntesDeAssinar AntesDeAssinar;
   // Called, when set, after a send in a worker thread (TimeOutPorThread) has
   // been given up at its deadline and before the worker is stopped; lets a

@@ -22,6 +22,8 @@
 #include "app/Mensagens.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
+#include "fiscal/component/ComponenteNFe.h"
+#include "fiscal/component/Configuracoes.h"
 #include "support/TelasTeste.h"
 
 using namespace balcao;
@@ -33,21 +35,20 @@ using teste::Digitar;
 using TelasTest = teste::TelasTeste;
 
 TEST_F(TelasTest, PrimeiroInicioSemDadosPedeOEmitente) {
-  bool ajustou = false;
+  resposta = false;  // no training mode
   TFrmMenu menu;
-  menu.AjustarNFCe = [&](TFrmMenu&) {
-    ajustou = true;
-    throw std::runtime_error("sem certificado");  // discarded
-  };
   ASSERT_FALSE(QDir(PastaDados()).exists());
   menu.show();
   QApplication::processEvents();  // the start-up runs once the window is up
   EXPECT_TRUE(QDir(PastaDados()).exists());
   EXPECT_EQ(mensagens, QStringList{"Favor Configure os dados do Emitente!"});
+  EXPECT_EQ(perguntas.size(), 1);
   ASSERT_TRUE(menu.FrmCadastroEmitente);
   EXPECT_TRUE(qobject_cast<TFrmCadastroEmitente*>(menu.FrmCadastroEmitente->widget()));
   EXPECT_FALSE(menu.Emitente.Ativa());
-  EXPECT_TRUE(ajustou);
+  // The set-up ran without a record: the component's folders are the program's.
+  EXPECT_EQ(menu.ComponenteNFe1->Configuracoes().Arquivos().PathSalvar(),
+            (dir.path() + "/GERADAS/").toStdString());
   EXPECT_TRUE(erros.isEmpty());
 }
 
@@ -56,17 +57,17 @@ TEST_F(TelasTest, InicioComEmitenteCarregaORegistroAntesDoAjuste) {
   AbrirTabela(e, ArquivoDados("emitente.xml"), CamposEmitente());
   e.Append();
   e.SetValor("Nome", "LOJA");
+  e.SetValor("estado", "RS");
   e.Post();
   SalvarTabela(e, ArquivoDados("emitente.xml"));
 
-  QString nomeNoAjuste;
   TFrmMenu menu;
-  menu.AjustarNFCe = [&](TFrmMenu& m) { nomeNoAjuste = m.Emitente.AsString("Nome"); };
   menu.show();
   QApplication::processEvents();  // the start-up runs once the window is up
   EXPECT_TRUE(mensagens.isEmpty());
   EXPECT_FALSE(menu.FrmCadastroEmitente);
-  EXPECT_EQ(nomeNoAjuste, "LOJA");
+  EXPECT_EQ(menu.Emitente.AsString("Nome"), "LOJA");
+  EXPECT_EQ(menu.ComponenteNFe1->Configuracoes().WebServices().UF(), "RS");
 }
 
 TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {

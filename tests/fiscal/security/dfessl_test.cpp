@@ -385,5 +385,37 @@ TEST_F(FacadeTest, ValidarExigeArquivoDeSchema) {
             "Arquivo \r\n" + ausente + "\r\nNão encontrado");
 }
 
+// The training guard: only the loopback interface passes, checked before
+// anything leaves (the refused address is never contacted).
+TEST_F(FacadeTest, SomenteLoopbackRecusaOutrosEnderecos) {
+  const std::vector<std::pair<std::string, bool>> casos = {
+      {"https://127.0.0.1:8443/ws/NFeStatusServico4.asmx", true},
+      {"https://127.10.0.3/ws/x.asmx", true},
+      {"https://localhost/ws/x.asmx", true},
+      {"https://LOCALHOST:99", true},
+      {"https://[::1]:4443/ws/x.asmx", true},
+      {"https://homologacao.nfce.fazenda.sp.gov.br/ws/NFeStatusServico4.asmx", false},
+      {"https://127.0.0.1.exemplo.com/ws/x.asmx", false},
+      {"https://usuario@127.0.0.1/ws/x.asmx", false},
+      {"https://10.0.0.1/ws/x.asmx", false},
+      {"https://[::2]/ws/x.asmx", false},
+      {"127.0.0.1/ws/x.asmx", false},
+      {"", false}};
+  for (const auto& [url, loopback] : casos) EXPECT_EQ(EnderecoLoopback(url), loopback) << url;
+
+  dfe.SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
+  dfe.UseCertificateHTTP = false;
+  dfe.SomenteLoopback = true;
+  dfe.Clear();
+  EXPECT_TRUE(dfe.SomenteLoopback) << "Clear keeps the guard";
+  dfe.SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
+  dfe.UseCertificateHTTP = false;
+  std::string corpo = "<a/>";
+  const std::string real = "https://homologacao.nfce.fazenda.sp.gov.br/ws/NFeStatusServico4.asmx";
+  EXPECT_EQ(
+      Mensagem([&] { dfe.Enviar(corpo, real, "acao", ""); }),
+      "Envio recusado: " + real + " não é o simulador local, o único destino do modo treinamento");
+}
+
 }  // namespace
 }  // namespace balcao
