@@ -33,6 +33,7 @@
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/danfe/NFeDANFEFR.h"
+#include "fiscal/webservices/ComponenteNFeCompleto.h"
 
 namespace balcao::app {
 
@@ -99,7 +100,7 @@ TFrmMenu::TFrmMenu() {
   layoutCentro->addWidget(mdiArea, 1);
   setCentralWidget(centro);
 
-  ComponenteNFe1 = std::make_unique<TComponenteNFe>();
+  ComponenteNFe1 = std::make_unique<TComponenteNFeCompleto>();
   FixarConfiguracaoComponente(*ComponenteNFe1);
   DANFEFR1 = std::make_unique<TNFeDANFEFR>();
   FixarConfiguracaoDANFE(*DANFEFR1, PastaPrograma());

@@ -14,7 +14,7 @@
 #include "app/tabelas/Tabela.h"
 
 namespace balcao {
-class TComponenteNFe;
+class TComponenteNFeCompleto;
 class TNFeDANFEFR;
 }  // namespace balcao
 
@@ -32,7 +32,7 @@ class TFrmMenu : public QMainWindow {
   TTabela Emitente;
   // The fiscal component every screen uses and its receipt printer, linked
   // both ways; created with the window with their fixed settings.
-  std::unique_ptr<TComponenteNFe> ComponenteNFe1;
+  std::unique_ptr<TComponenteNFeCompleto> ComponenteNFe1;
   std::unique_ptr<TNFeDANFEFR> DANFEFR1;
   // The simulator of the training mode, running while the program folder is
   // in training; stopped with the window.

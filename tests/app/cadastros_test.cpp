@@ -375,6 +375,15 @@ TEST_F(CadastrosTest, CidadeEscolhidaDaSeuCodigoEOutroEstadoLimpaOs) {
 
 TEST_F(CadastrosTest, AlteracoesPerguntamAntesDeSeremDescartadas) {
   QDir().mkpath(PastaDados());
+  {
+    // A shop already set up: no first-start question comes in between.
+    TTabela e;
+    AbrirTabela(e, ArquivoDados("emitente.xml"), CamposEmitente());
+    e.Append();
+    e.SetValor("Nome", "LOJA");
+    e.Post();
+    SalvarTabela(e, ArquivoDados("emitente.xml"));
+  }
   struct Saida {
     const char* nome;
     std::function<void(TFrmMenu&, TFrmCadastroProdutos&)> sair;

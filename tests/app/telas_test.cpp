@@ -22,8 +22,8 @@
 #include "app/Mensagens.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
-#include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/Configuracoes.h"
+#include "fiscal/webservices/ComponenteNFeCompleto.h"
 #include "support/TelasTeste.h"
 
 using namespace balcao;

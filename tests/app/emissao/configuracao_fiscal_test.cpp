@@ -15,9 +15,9 @@
 #include "app/emissao/support/PastaDoPrograma.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
-#include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/danfe/NFeDANFEFR.h"
+#include "fiscal/webservices/ComponenteNFeCompleto.h"
 
 using namespace balcao;
 using namespace balcao::app;

@@ -20,9 +20,9 @@
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "cli/RunCli.h"
-#include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/security/support/Certificados.h"
+#include "fiscal/webservices/ComponenteNFeCompleto.h"
 #include "fiscal/webservices/WebServices.h"
 #include "validators/Validador.h"
 
@@ -72,16 +72,15 @@ TEST_F(Treinamento, PrimeiroInicioCriaOTreinamentoEConsultaOSimulador) {
     EXPECT_GE(Linhas(ArquivoDados("produtos.xml")), 3);
     EXPECT_EQ(Linhas(ArquivoDados("clientes.xml")), 1);
 
-    TComponenteNFe& c = *menu.ComponenteNFe1;
+    TComponenteNFeCompleto& c = *menu.ComponenteNFe1;
     EXPECT_EQ(c.Configuracoes().WebServices().Ambiente, TTipoAmbiente::taHomologacao);
     EXPECT_EQ(c.SSL().CertCNPJ(), kCnpjTreinamento);
     EXPECT_EQ(c.Configuracoes().Geral().CSC().size(), 32u);
 
     ASSERT_TRUE(menu.Simulador && menu.Simulador->Ativo());
     pid = menu.Simulador->Pid();
-    TWebServices ws(c);
-    ASSERT_TRUE(ws.StatusServico().Executar());
-    EXPECT_EQ(ws.StatusServico().cStat, 107);
+    ASSERT_TRUE(c.WebServices().StatusServico().Executar());
+    EXPECT_EQ(c.WebServices().StatusServico().cStat, 107);
 
     // Even with the real endpoint table the component stays on loopback.
     c.Configuracoes().Arquivos().SetIniServicos((pasta + "/nenhuma.ini").toStdString());
@@ -106,8 +105,7 @@ TEST_F(Treinamento, PrimeiroInicioCriaOTreinamentoEConsultaOSimulador) {
   EXPECT_TRUE(perguntas.isEmpty());
   EXPECT_TRUE(menu.lblTreinamento->isVisible());
   ASSERT_TRUE(menu.Simulador && menu.Simulador->Ativo());
-  TWebServices ws(*menu.ComponenteNFe1);
-  EXPECT_TRUE(ws.StatusServico().Executar());
+  EXPECT_TRUE(menu.ComponenteNFe1->WebServices().StatusServico().Executar());
 }
 
 TEST_F(Treinamento, PastaEmTreinamentoFicaNaHomologacaoENoLoopback) {
