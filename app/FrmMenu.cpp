@@ -25,10 +25,11 @@
 #include "app/FrmCadastroEmitente.h"
 #include "app/FrmCadastroNCM.h"
 #include "app/FrmCadastroProdutos.h"
-#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/Mensagens.h"
 #include "app/emissao/ConfiguracaoFiscal.h"
+#include "app/emissao/EmissaoNFCe.h"
 #include "app/emissao/Treinamento.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/Configuracoes.h"
@@ -293,6 +294,14 @@ void TFrmMenu::FormShow() {
     AjustarNFCe();
   } catch (...) {
     // The set-up may fail on a first start; the screens still open.
+  }
+  // Documents an earlier run left sent without an answer are settled before
+  // any sale; the user reads what was recovered in one message.
+  if (Emitente.Ativa() && !Emitente.IsEmpty()) {
+    Protegido(this, [this] {
+      const QString recuperadas = RecuperarEmissoesPendentes(*ComponenteNFe1, PastaPrograma());
+      if (!recuperadas.isEmpty()) Mensagem(this, recuperadas);
+    });
   }
   AvisarTabelaIBPT();
   AvisarEmitente();

@@ -1,6 +1,6 @@
 // The training mode from a fresh program folder: the first start makes the
 // demonstration data and the certificate, the program starts its own
-// simulator and its component talks to it over mutual TLS; the guard keeps a
+// simulator and its component talks to it over mutual TLS and issues a sale; the guard keeps a
 // training folder on loopback whatever its tables or options say; leaving
 // training takes a real certificate; the simulator ends with the program.
 #include <gtest/gtest.h>
@@ -15,7 +15,9 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include "app/FrmMenu.h"
 #include "app/emissao/ConfiguracaoFiscal.h"
+#include "app/emissao/EmissaoNFCe.h"
 #include "app/emissao/Treinamento.h"
+#include "app/emissao/Venda.h"
 #include "app/emissao/support/PastaDoPrograma.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
@@ -81,6 +83,22 @@ TEST_F(Treinamento, PrimeiroInicioCriaOTreinamentoEConsultaOSimulador) {
     pid = menu.Simulador->Pid();
     ASSERT_TRUE(c.WebServices().StatusServico().Executar());
     EXPECT_EQ(c.WebServices().StatusServico().cStat, 107);
+
+    // A sale of the demonstration products, issued as the sale screen does.
+    TTabela produtos;
+    AbrirTabela(produtos, ArquivoDados("produtos.xml"), CamposProdutos());
+    const TVenda venda = VendaDeJson(
+        R"({"numero": 1, "dinheiro": "50.00",
+            "itens": [{"codigo_produto": 1, "qtd": "2"}, {"codigo_produto": 3}]})",
+        &produtos);
+    TEmissaoNFCe emissao(c, pasta);
+    emissao.Imprimir = false;
+    const TResultadoEmissao r = emissao.Emitir(venda, menu.Emitente);
+    EXPECT_TRUE(r.autorizada) << r.cStat << " - " << r.xMotivo;
+    EXPECT_EQ(r.cStat, 100);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(r.arquivo))) << r.arquivo;
+    EXPECT_TRUE(QString::fromStdString(r.arquivo).startsWith(pasta + "/Transmitidas/"));
+    EXPECT_EQ(Linhas(ArquivoDados("vendas.xml")), 1);
 
     // Even with the real endpoint table the component stays on loopback.
     c.Configuracoes().Arquivos().SetIniServicos((pasta + "/nenhuma.ini").toStdString());
