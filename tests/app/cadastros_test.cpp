@@ -640,6 +640,7 @@ TEST_F(CadastrosTest, PortuguesNosTextosDoQtNaGradeENosErrosDaTabela) {
 }
 
 TEST_F(CadastrosTest, SemEmitenteAJanelaPrincipalAvisaERecusaAEmissao) {
+  resposta = false;  // the training mode is declined
   TFrmMenu menu;
   menu.show();
   EXPECT_TRUE(mensagens.isEmpty()) << "the main window comes first";

@@ -72,6 +72,7 @@ TEST_F(TelasTest, InicioComEmitenteCarregaORegistroAntesDoAjuste) {
 
 TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {
   QDir().mkpath(PastaDados());
+  resposta = false;  // no training mode: the shop has no emitter yet
   TFrmMenu menu;
   menu.show();
   QApplication::processEvents();  // the start-up runs once the window is up

@@ -182,7 +182,8 @@ TEST_F(ConfiguracaoFiscal, JanelaPrincipalAjustaEmCadaInicio) {
     ASSERT_TRUE(menu.ComponenteNFe1 && menu.DANFEFR1);
     EXPECT_EQ(menu.ComponenteNFe1->DANFE(), menu.DANFEFR1.get());
     EXPECT_EQ(menu.DANFEFR1->ComponenteNFe(), menu.ComponenteNFe1.get());
-    menu.show();  // first start: no emitter, the training offer declined
+    menu.show();                    // first start: no emitter, the training offer declined
+    QApplication::processEvents();  // the start-up runs once the window is up
     ASSERT_EQ(perguntas.size(), 1);
     EXPECT_TRUE(perguntas[0].contains("Modo treinamento"));
     const TConfiguracoesNFe& conf = menu.ComponenteNFe1->Configuracoes();
@@ -204,6 +205,7 @@ TEST_F(ConfiguracaoFiscal, JanelaPrincipalAjustaEmCadaInicio) {
   perguntas.clear();
   TFrmMenu menu;
   menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
   EXPECT_TRUE(perguntas.isEmpty());
   const TConfiguracoesNFe& conf = menu.ComponenteNFe1->Configuracoes();
   EXPECT_EQ(conf.WebServices().UF(), "RS");

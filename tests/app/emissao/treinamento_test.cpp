@@ -54,6 +54,7 @@ TEST_F(Treinamento, PrimeiroInicioCriaOTreinamentoEConsultaOSimulador) {
     TFrmMenu menu;
     menu.ProgramaSimulador = SEFAZ_SIM;
     menu.show();
+    QApplication::processEvents();  // the start-up runs once the window is up
     ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
     ASSERT_EQ(perguntas.size(), 1);
     EXPECT_TRUE(EmTreinamento(pasta));
@@ -120,6 +121,7 @@ TEST_F(Treinamento, PrimeiroInicioCriaOTreinamentoEConsultaOSimulador) {
   TFrmMenu menu;
   menu.ProgramaSimulador = SEFAZ_SIM;
   menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
   EXPECT_TRUE(perguntas.isEmpty());
   EXPECT_TRUE(menu.lblTreinamento->isVisible());
   ASSERT_TRUE(menu.Simulador && menu.Simulador->Ativo());
@@ -174,8 +176,8 @@ TEST_F(Treinamento, SairDoTreinamentoExigeOCertificadoDaEmpresa) {
       {"o do treinamento", pfxTreino, senhaTreino, "certificado do treinamento"},
       {"senha errada", fixtures + "cert_cnpj_06157250000116_senha_minhasenha.pfx", "errada",
        "não pôde ser aberto"},
-      {"sem CNPJ ICP-Brasil", fixtures + "cert_cnpj_06157250000116_senha_minhasenha.pfx",
-       "minhasenha", "não traz um CNPJ"},
+      {"de uma pessoa", fixtures + "cert_cpf_90483926086_minhasenha.pfx", "minhasenha",
+       "não traz um CNPJ"},
       {"vencido", fixtures + "novo_expired_certificate.pfx", "associacao", "venceu em"},
   };
   for (const Caso& caso : recusas) {
