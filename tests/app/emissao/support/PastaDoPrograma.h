@@ -1,59 +1,23 @@
-// A fresh program folder for the set-up and training tests: BALCAO_HOME
-// points at a temporary folder, one QApplication (offscreen) serves the
-// suite, and every message box is answered by the test (questions with
-// `resposta`) and recorded.
+// The screen tests' fixture (a fresh program folder in BALCAO_HOME, the
+// offscreen application, message boxes answered and recorded) for the
+// set-up and training tests: the folder's path, and questions answered "No"
+// unless a test says otherwise.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <QString>
 
-#include <QApplication>
-#include <QStringList>
-#include <QTemporaryDir>
-
-#include "app/Aplicacao.h"
-#include "app/Mensagens.h"
+#include "app/support/TelasTeste.h"
 
 namespace balcao::teste {
 
-class PastaDoPrograma : public ::testing::Test {
+class PastaDoPrograma : public TelasTeste {
  protected:
-  static void SetUpTestSuite() {
-    if (!qApp) {
-      static int argc = 1;
-      static char nome[] = "emissao_test";
-      static char* argv[] = {nome, nullptr};
-      static app::TAplicacao* aplicacao = new app::TAplicacao(argc, argv);
-      (void)aplicacao;
-    }
-  }
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
+    TelasTeste::SetUp();
     pasta = dir.path();
-    qputenv("BALCAO_HOME", pasta.toLocal8Bit());
-    app::DefinirInterceptador([this](app::TTipoMensagem tipo, const QString& texto) {
-      switch (tipo) {
-        case app::TTipoMensagem::tmPergunta:
-          perguntas << texto;
-          return resposta;
-        case app::TTipoMensagem::tmErro:
-          erros << texto;
-          return true;
-        case app::TTipoMensagem::tmInformacao:
-          mensagens << texto;
-          return true;
-      }
-      return true;
-    });
+    resposta = false;
   }
-  void TearDown() override {
-    app::DefinirInterceptador(nullptr);
-    qunsetenv("BALCAO_HOME");
-  }
-
-  QTemporaryDir dir;
   QString pasta;
-  bool resposta = false;
-  QStringList perguntas, mensagens, erros;
 };
 
 }  // namespace balcao::teste
