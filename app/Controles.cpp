@@ -1,12 +1,15 @@
 #include "app/Controles.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTextStream>
 #include <map>
@@ -63,6 +66,39 @@ class TAoEnter : public QObject {
 
  private:
   std::function<void()> FAcao;
+};
+
+// Two widgets in a row when the width allows, in a column otherwise.
+class TLadoALado : public QWidget {
+ public:
+  TLadoALado(QWidget* a, QWidget* b) : FA(a), FB(b) {
+    FLayout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->addWidget(a, 1, Qt::AlignTop);
+    FLayout->addWidget(b, 1, Qt::AlignTop);
+  }
+
+  // As narrow as the wider of the two, so that a scrolling page hands this
+  // its own width and the two go one above the other instead of scrolling sideways.
+  QSize minimumSizeHint() const override {
+    return {std::max(FA->minimumSizeHint().width(), FB->minimumSizeHint().width()),
+            QWidget::minimumSizeHint().height()};
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    const int lado =
+        FA->minimumSizeHint().width() + FB->minimumSizeHint().width() + FLayout->spacing();
+    const auto direcao =
+        e->size().width() >= lado ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (FLayout->direction() != direcao) FLayout->setDirection(direcao);
+    QWidget::resizeEvent(e);
+  }
+
+ private:
+  QWidget* FA;
+  QWidget* FB;
+  QBoxLayout* FLayout;
 };
 
 class TEnterComoTab : public QObject {
@@ -152,6 +188,18 @@ void FecharComEsc(QWidget* tela) {
   auto* atalho = new QShortcut(QKeySequence(Qt::Key_Escape), tela);
   atalho->setContext(Qt::WidgetWithChildrenShortcut);
   QObject::connect(atalho, &QShortcut::activated, tela, [tela] { FecharJanelaFilha(tela); });
+}
+
+QWidget* ComRolagem(QWidget* conteudo) {
+  auto* rolagem = new QScrollArea;
+  rolagem->setWidgetResizable(true);
+  rolagem->setFrameShape(QFrame::NoFrame);
+  rolagem->setWidget(conteudo);
+  return rolagem;
+}
+
+QWidget* LadoALado(QWidget* a, QWidget* b) {
+  return new TLadoALado(a, b);
 }
 
 void AlinharRotulos(const std::vector<QFormLayout*>& formularios) {

@@ -41,6 +41,13 @@ void FecharJanelaFilha(QWidget* tela);
 // Esc anywhere in `tela` closes its child window.
 void FecharComEsc(QWidget* tela);
 
+// A scrolling page holding `conteudo`: a window too small for the form
+// scrolls instead of cutting fields off.
+QWidget* ComRolagem(QWidget* conteudo);
+// Puts `a` and `b` side by side when there is room for both, one above the
+// other otherwise, switching as the width changes.
+QWidget* LadoALado(QWidget* a, QWidget* b);
+
 // Gives the label columns of several forms one width, so that fields of
 // stacked groups start at the same place.
 void AlinharRotulos(const std::vector<QFormLayout*>& formularios);

@@ -53,6 +53,8 @@ TFrmCadastro::TFrmCadastro(const QString& titulo, const QString& grupo1Titulo,
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->horizontalHeader()->setStretchLastSection(true);
+  // Columns as wide as their captions and values, after every change of the rows.
+  connect(FModelo, &QAbstractItemModel::modelReset, grid, &QTableView::resizeColumnsToContents);
   grid->setTabKeyNavigation(false);  // Tab leaves the grid, arrows move in it
   AoTeclarEnter(grid, [this] { AbrirLinha(grid->currentIndex()); });
   lp->addWidget(grid, 1);
@@ -60,7 +62,8 @@ TFrmCadastro::TFrmCadastro(const QString& titulo, const QString& grupo1Titulo,
 
   // "Cadastrar"
   tabCadastrar = new QWidget;
-  auto* lc = new QVBoxLayout(tabCadastrar);
+  auto* formulario = new QWidget;
+  auto* lc = new QVBoxLayout(formulario);
   auto* botoes = new QHBoxLayout;
   btnIncluir = new QPushButton("INCLUIR");
   btnEditar = new QPushButton("EDITAR");
@@ -73,9 +76,11 @@ TFrmCadastro::TFrmCadastro(const QString& titulo, const QString& grupo1Titulo,
   lc->addLayout(botoes);
   grupo1 = new QGroupBox(grupo1Titulo, tabCadastrar);
   grupo2 = new QGroupBox(grupo2Titulo, tabCadastrar);
-  lc->addWidget(grupo1);
-  lc->addWidget(grupo2);
+  lc->addWidget(LadoALado(grupo1, grupo2));
   lc->addStretch();
+  auto* pagina = new QVBoxLayout(tabCadastrar);
+  pagina->setContentsMargins(0, 0, 0, 0);
+  pagina->addWidget(ComRolagem(formulario));
   PageControl->addTab(tabCadastrar, "Cadastrar");
 
   codigo = new QLineEdit;

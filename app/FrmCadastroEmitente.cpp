@@ -51,9 +51,9 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   auto* raiz = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
   raiz->addWidget(PageControl, 1);
-  auto* aba = new QWidget;
-  PageControl->addTab(aba, "EMITENTE");
-  auto* la = new QVBoxLayout(aba);
+  auto* formulario = new QWidget;
+  PageControl->addTab(ComRolagem(formulario), "EMITENTE");
+  auto* la = new QVBoxLayout(formulario);
 
   nome = Campo("nome", "Nome", true);
   cnpj = Campo("cnpj", nullptr, false);
@@ -138,18 +138,14 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
       {cnpj, 22}, {ie, 20},    {telefone, 16},      {celular, 16}, {numero, 12},
       {cep, 12},  {estado, 6}, {codigo_cidade, 12}, {ID_CSC, 12}};
   for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
-  // Company and address on the left, the NFC-e settings on the right: the
-  // Tab key follows the same order.
-  auto* grupos = new QHBoxLayout;
-  auto* esquerda = new QVBoxLayout;
-  esquerda->addWidget(g1);
-  esquerda->addWidget(g2);
-  grupos->addLayout(esquerda, 1);
-  auto* direita = new QVBoxLayout;
-  direita->addWidget(g3);
-  direita->addStretch();
-  grupos->addLayout(direita, 1);
-  la->addLayout(grupos);
+  // Company and address on the left, the NFC-e settings on the right (below
+  // them in a narrow window): the Tab key follows the same order.
+  auto* esquerda = new QWidget;
+  auto* colunaEsquerda = new QVBoxLayout(esquerda);
+  colunaEsquerda->setContentsMargins(0, 0, 0, 0);
+  colunaEsquerda->addWidget(g1);
+  colunaEsquerda->addWidget(g2);
+  la->addWidget(LadoALado(esquerda, g3));
   la->addStretch();
 
   auto* botoes = new QHBoxLayout;

@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/RadioGroup.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/Tabela.h"
 #include "app/tabelas/TabelaModel.h"
 

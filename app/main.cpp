@@ -3,6 +3,7 @@
 // Hidden option for documentation and checks: "--screenshot DIR" opens every
 // screen in turn, saves a picture of each into DIR and ends.
 #include <QDir>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mensagem: %s\n", texto.toUtf8().constData());
       return true;
     });
-    menu.resize(1280, 860);
+    menu.resize(menu.screen()->availableGeometry().size());  // no window manager maximizes
     menu.show();
     QTimer::singleShot(300, &menu, [&] {
       Fotografar(menu, pastaFotos);

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -667,6 +669,31 @@ TEST_F(CadastrosTest, SemEmitenteAJanelaPrincipalAvisaERecusaAEmissao) {
   menu.ActSAT->trigger();
   ASSERT_EQ(mensagens.size(), 1);
   EXPECT_NE(mensagens[0], "Favor Configure os dados do Emitente!");
+}
+
+TEST_F(CadastrosTest, FormularioRolaQuandoPequenoEUsaALarguraQuandoGrande) {
+  struct Caso {
+    QSize tamanho;
+    bool ladoALado;
+  } casos[] = {{{1340, 660}, true}, {{1000, 440}, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tamanho.width());
+    TFrmCadastroEmitente tela;
+    tela.resize(c.tamanho);
+    tela.show();
+    QApplication::processEvents();
+    auto* rolagem = tela.findChild<QScrollArea*>();
+    ASSERT_TRUE(rolagem);
+    EXPECT_FALSE(rolagem->horizontalScrollBar()->isVisible()) << "nothing cut off at the side";
+    const QPoint nome = tela.nome->mapTo(&tela, QPoint());
+    const QPoint regime = tela.cbRegime->mapTo(&tela, QPoint());
+    EXPECT_EQ(regime.x() > nome.x() + tela.nome->width(), c.ladoALado);
+    // Whatever does not fit is reached by scrolling.
+    rolagem->ensureWidgetVisible(tela.token_csc);
+    QApplication::processEvents();
+    EXPECT_TRUE(tela.token_csc->visibleRegion().boundingRect().height() > 0);
+    EXPECT_EQ(rolagem->verticalScrollBar()->isVisible(), !c.ladoALado);
+  }
 }
 
 TEST_F(CadastrosTest, EntradaDeValorGuardaOQueMostra) {
