@@ -127,6 +127,12 @@ void TFrmCadastro::AbrirLinha(const QModelIndex& linha) {
   });
 }
 
+void TFrmCadastro::DefinirColunas(
+    std::initializer_list<std::pair<const char*, const char*>> colunas) {
+  for (const auto& [campo, rotulo] : colunas)
+    FModelo->DefinirColuna(campo, QString::fromUtf8(rotulo));
+}
+
 bool TFrmCadastro::TemAlteracoes() const {
   return !btnIncluir->isEnabled() && RetratoDosCampos(tabCadastrar) != FRetrato;
 }

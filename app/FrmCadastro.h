@@ -74,6 +74,8 @@ class TFrmCadastro : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   // The grid's columns: captions and meanings of coded fields.
   TTabelaModel& Modelo() { return *FModelo; }
+  // Captions of the grid's columns, as {field, caption} pairs.
+  void DefinirColunas(std::initializer_list<std::pair<const char*, const char*>> colunas);
 
  private:
   void SelecionarLinhaCorrente();

@@ -73,15 +73,18 @@ TFrmCadastroClientes::TFrmCadastroClientes(QWidget* pai)
                                                {numero, 12}, {estado, 6}};
   for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
 
-  const std::pair<const char*, const char*> colunas[] = {
-      {"Codigo", "Codigo"},     {"Nome", "Nome / Razão Social"},
-      {"Telefone", "Telefone"}, {"Celular", "Celular"},
-      {"CPF", "CPF / CNPJ"},    {"RG", "RG / Inscrição Estadual"},
-      {"Endereco", "Endereço"}, {"Complemento", "Complemento"},
-      {"Numero", "Número"},     {"Bairro", "Bairro"},
-      {"Cidade", "Cidade"},     {"Estado", "Estado"}};
-  for (const auto& [campo, rotulo] : colunas)
-    Modelo().DefinirColuna(campo, QString::fromUtf8(rotulo));
+  DefinirColunas({{"Codigo", "Codigo"},
+                  {"Nome", "Nome / Razão Social"},
+                  {"Telefone", "Telefone"},
+                  {"Celular", "Celular"},
+                  {"CPF", "CPF / CNPJ"},
+                  {"RG", "RG / Inscrição Estadual"},
+                  {"Endereco", "Endereço"},
+                  {"Complemento", "Complemento"},
+                  {"Numero", "Número"},
+                  {"Bairro", "Bairro"},
+                  {"Cidade", "Cidade"},
+                  {"Estado", "Estado"}});
   QStringList pessoas;
   for (int i = 0; i < pessoa->count(); ++i) pessoas << pessoa->itemText(i);
   Modelo().DefinirColuna("Pessoa", "Pessoa", pessoas);

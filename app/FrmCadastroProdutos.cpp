@@ -82,16 +82,19 @@ TFrmCadastroProdutos::TFrmCadastroProdutos(QWidget* pai)
                                                {estoque, 10},    {NCM, 12},       {CEST, 12},
                                                {codigo_ean, 16}, {codigo_cfop, 6}};
   for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
-  const std::pair<const char*, const char*> colunas[] = {
-      {"Codigo", "Codigo"},         {"Nome", "Descrição do Produto"},
-      {"UN", "UN.  DE MEDIDA"},     {"Valor", "VALOR"},
-      {"NCM", "Código NCM"},        {"CFOP", "Código CFOP"},
-      {"CEST", "Código CEST"},      {"estoque", "ESTOQUE"},
-      {"CST_ICMS", "CST ICMS"},     {"CST_PIS", "CST PIS"},
-      {"CST_COFINS", "CST COFINS"}, {"CST_IPI", "CST IPI"},
-      {"EAN", "Código EAN"}};
-  for (const auto& [campo, rotulo] : colunas)
-    Modelo().DefinirColuna(campo, QString::fromUtf8(rotulo));
+  DefinirColunas({{"Codigo", "Codigo"},
+                  {"Nome", "Descrição do Produto"},
+                  {"UN", "UN.  DE MEDIDA"},
+                  {"Valor", "VALOR"},
+                  {"NCM", "Código NCM"},
+                  {"CFOP", "Código CFOP"},
+                  {"CEST", "Código CEST"},
+                  {"estoque", "ESTOQUE"},
+                  {"CST_ICMS", "CST ICMS"},
+                  {"CST_PIS", "CST PIS"},
+                  {"CST_COFINS", "CST COFINS"},
+                  {"CST_IPI", "CST IPI"},
+                  {"EAN", "Código EAN"}});
   LimparCampos();
   FecharComEsc(this);
 }

@@ -71,6 +71,33 @@ class CadastrosTest : public teste::TelasTeste {
     e.cep->setText("01001-000");
     e.cidade->setCurrentText("SAO PAULO");
   }
+  // A case changes one field of a screen that `preparar` filled validly.
+  template <class TTela>
+  struct TRecusa {
+    std::function<QWidget*(TTela&)> mudar;
+    const char* mensagem;
+  };
+  // SALVAR shows each case's message, puts the focus on its field, keeps
+  // the row open and stores nothing.
+  template <class TTela>
+  void ConferirRecusas(const std::vector<TRecusa<TTela>>& casos,
+                       const std::function<void(TTela&)>& preparar, const char* arquivo) {
+    for (const TRecusa<TTela>& c : casos) {
+      SCOPED_TRACE(c.mensagem);
+      mensagens.clear();
+      TTela tela;
+      tela.show();
+      QApplication::setActiveWindow(&tela);
+      preparar(tela);
+      QWidget* campo = c.mudar(tela);
+      tela.btnSalvar->setFocus();
+      tela.btnSalvar->click();
+      EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.mensagem)});
+      EXPECT_TRUE(ComFoco(campo));
+      EXPECT_TRUE(tela.btnSalvar->isEnabled()) << "the row stays open for the correction";
+      EXPECT_EQ(Lida(arquivo).Count(), 0);
+    }
+  }
   static bool ComFoco(QWidget* w) {
     QWidget* f = QApplication::focusWidget();
     return f && (f == w || w->isAncestorOf(f));
@@ -162,76 +189,60 @@ TEST_F(CadastrosTest, CadaEntradaAceitaOQueOCampoGuarda) {
 }
 
 TEST_F(CadastrosTest, ProdutoRecusadoNomeiaOCampoEFicaSemGravar) {
-  struct Caso {
-    std::function<QWidget*(TFrmCadastroProdutos&)> mudar;
-    const char* mensagem;
-  } casos[] = {
-      {[](auto& p) {
-         p.nome->clear();
-         return p.nome;
-       },
-       "Descrição do Produto: deve ser preenchido."},
-      {[](auto& p) {
-         p.txtValor->SetCentavos(0);
-         return p.txtValor;
-       },
-       "VALOR: deve ser maior que zero."},
-      {[](auto& p) {
-         Colar(p.estoque, "10,5");
-         return p.estoque;
-       },
-       "ESTOQUE: '10,5' não é um número inteiro válido."},
-      {[](auto& p) {
-         Colar(p.estoque, "-3");
-         return p.estoque;
-       },
-       "ESTOQUE: não pode ser negativo."},
-      {[](auto& p) {
-         p.estoque->setText("9999999999");
-         return p.estoque;
-       },
-       "ESTOQUE: '9999999999' é maior do que o campo aceita."},
-      {[](auto& p) {
-         Colar(p.NCM, "ABCDEFGHIJ");
-         return p.NCM;
-       },
-       "Código NCM: deve ter 8 dígitos (apenas números)."},
-      {[](auto& p) {
-         p.NCM->setText("99999999");
-         return p.NCM;
-       },
-       "Código NCM: o código 99999999 não consta da tabela NCM em vigor."},
-      {[](auto& p) {
-         Colar(p.codigo_cfop, "ABCD");
-         return p.codigo_cfop;
-       },
-       "Código CFOP: deve ter 4 dígitos (apenas números)."},
-      {[](auto& p) {
-         p.codigo_ean->setText("7891000100104");
-         return p.codigo_ean;
-       },
-       "Código EAN: Código GTIN inválido."},
-      {[](auto& p) {
-         p.CEST->setText("12");
-         return p.CEST;
-       },
-       "Código CEST: deve ter 7 dígitos (apenas números)."},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.mensagem);
-    mensagens.clear();
-    TFrmCadastroProdutos tela;
-    tela.show();
-    QApplication::setActiveWindow(&tela);
-    ProdutoValido(tela);
-    QWidget* campo = c.mudar(tela);
-    tela.btnSalvar->setFocus();
-    tela.btnSalvar->click();
-    EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.mensagem)});
-    EXPECT_TRUE(ComFoco(campo));
-    EXPECT_TRUE(tela.btnSalvar->isEnabled()) << "the row stays open for the correction";
-    EXPECT_EQ(Lida("produtos.xml").Count(), 0);
-  }
+  ConferirRecusas<TFrmCadastroProdutos>(
+      {
+          {[](auto& p) {
+             p.nome->clear();
+             return p.nome;
+           },
+           "Descrição do Produto: deve ser preenchido."},
+          {[](auto& p) {
+             p.txtValor->SetCentavos(0);
+             return p.txtValor;
+           },
+           "VALOR: deve ser maior que zero."},
+          {[](auto& p) {
+             Colar(p.estoque, "10,5");
+             return p.estoque;
+           },
+           "ESTOQUE: '10,5' não é um número inteiro válido."},
+          {[](auto& p) {
+             Colar(p.estoque, "-3");
+             return p.estoque;
+           },
+           "ESTOQUE: não pode ser negativo."},
+          {[](auto& p) {
+             p.estoque->setText("9999999999");
+             return p.estoque;
+           },
+           "ESTOQUE: '9999999999' é maior do que o campo aceita."},
+          {[](auto& p) {
+             Colar(p.NCM, "ABCDEFGHIJ");
+             return p.NCM;
+           },
+           "Código NCM: deve ter 8 dígitos (apenas números)."},
+          {[](auto& p) {
+             p.NCM->setText("99999999");
+             return p.NCM;
+           },
+           "Código NCM: o código 99999999 não consta da tabela NCM em vigor."},
+          {[](auto& p) {
+             Colar(p.codigo_cfop, "ABCD");
+             return p.codigo_cfop;
+           },
+           "Código CFOP: deve ter 4 dígitos (apenas números)."},
+          {[](auto& p) {
+             p.codigo_ean->setText("7891000100104");
+             return p.codigo_ean;
+           },
+           "Código EAN: Código GTIN inválido."},
+          {[](auto& p) {
+             p.CEST->setText("12");
+             return p.CEST;
+           },
+           "Código CEST: deve ter 7 dígitos (apenas números)."},
+      },
+      ProdutoValido, "produtos.xml");
   // Accepted: "SEM GTIN" and a GTIN with its right check digit.
   for (const char* ean : {"SEM GTIN", "7891000100103"}) {
     mensagens.clear();
@@ -245,97 +256,72 @@ TEST_F(CadastrosTest, ProdutoRecusadoNomeiaOCampoEFicaSemGravar) {
 }
 
 TEST_F(CadastrosTest, ClienteEEmitenteRecusadosNomeiamOCampo) {
-  struct CasoCliente {
-    std::function<QWidget*(TFrmCadastroClientes&)> mudar;
-    const char* mensagem;
-  } clientes[] = {
-      {[](auto& c) {
-         c.cpf->setText("11111111111");
-         return c.cpf;
-       },
-       "CPF: CPF inválido !"},
-      {[](auto& c) {
-         c.cpf->setText("12345678900");
-         return c.cpf;
-       },
-       "CPF: CPF inválido."},
-      {[](auto& c) {
-         c.pessoa->setCurrentIndex(1);
-         c.cpf->setText("12345");  // half typed: "12.345./-"
-         return c.cpf;
-       },
-       "CNPJ: CNPJ deve ter 14 dígitos. (Apenas números)"},
-      {[](auto& c) {
-         c.estado->setCurrentText("XX");
-         return c.estado;
-       },
-       "Estado: 'XX' não é um Estado da lista."},
-      {[](auto& c) {
-         c.pessoa->setCurrentIndex(1);
-         c.cpf->setText("06157250000116");
-         c.rg->setText("123");
-         return c.rg;
-       },
-       "Inscrição Estadual: Insc.Estadual inválida para RS Tamanho Inválido"},
-      {[](auto& c) {
-         c.telefone->setText("5133");
-         return c.telefone;
-       },
-       "Telefone: está incompleto."},
-  };
-  for (const CasoCliente& c : clientes) {
-    SCOPED_TRACE(c.mensagem);
-    mensagens.clear();
-    TFrmCadastroClientes tela;
-    tela.show();
-    QApplication::setActiveWindow(&tela);
-    tela.Incluir();
-    tela.nome->setText("MARIA");
-    QWidget* campo = c.mudar(tela);
-    tela.btnSalvar->click();
-    EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.mensagem)});
-    EXPECT_TRUE(ComFoco(campo));
-    EXPECT_EQ(Lida("clientes.xml").Count(), 0);
-  }
+  ConferirRecusas<TFrmCadastroClientes>(
+      {
+          {[](auto& c) {
+             c.cpf->setText("11111111111");
+             return c.cpf;
+           },
+           "CPF: CPF inválido !"},
+          {[](auto& c) {
+             c.cpf->setText("12345678900");
+             return c.cpf;
+           },
+           "CPF: CPF inválido."},
+          {[](auto& c) {
+             c.pessoa->setCurrentIndex(1);
+             c.cpf->setText("12345");  // half typed: "12.345./-"
+             return c.cpf;
+           },
+           "CNPJ: CNPJ deve ter 14 dígitos. (Apenas números)"},
+          {[](auto& c) {
+             c.estado->setCurrentText("XX");
+             return c.estado;
+           },
+           "Estado: 'XX' não é um Estado da lista."},
+          {[](auto& c) {
+             c.pessoa->setCurrentIndex(1);
+             c.cpf->setText("06157250000116");
+             c.rg->setText("123");
+             return c.rg;
+           },
+           "Inscrição Estadual: Insc.Estadual inválida para RS Tamanho Inválido"},
+          {[](auto& c) {
+             c.telefone->setText("5133");
+             return c.telefone;
+           },
+           "Telefone: está incompleto."},
+      },
+      [](TFrmCadastroClientes& c) {
+        c.Incluir();
+        c.nome->setText("MARIA");
+      },
+      "clientes.xml");
 
-  struct CasoEmitente {
-    std::function<QWidget*(TFrmCadastroEmitente&)> mudar;
-    const char* mensagem;
-  } emitentes[] = {
-      {[](auto& e) {
-         e.cnpj->setText("12345678000100");
-         return e.cnpj;
-       },
-       "CNPJ: CNPJ inválido."},
-      {[](auto& e) {
-         e.ie->setText("123");
-         return e.ie;
-       },
-       "Inscrição Estadual: Insc.Estadual inválida para SP Tamanho Inválido"},
-      {[](auto& e) {
-         e.cep->setText("0100A-000");
-         return e.cep;
-       },
-       "CEP: deve ter 8 dígitos (99999-999)."},
-      {[](auto& e) {
-         e.cidade->setCurrentText("GOTHAM");
-         return e.cidade;
-       },
-       "Cidade: escolha uma cidade da lista do Estado SP."},
-  };
-  for (const CasoEmitente& c : emitentes) {
-    SCOPED_TRACE(c.mensagem);
-    mensagens.clear();
-    TFrmCadastroEmitente tela;
-    tela.show();
-    QApplication::setActiveWindow(&tela);
-    EmitenteValido(tela);
-    QWidget* campo = c.mudar(tela);
-    tela.btnSalvar->click();
-    EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.mensagem)});
-    EXPECT_TRUE(ComFoco(campo));
-    EXPECT_EQ(Lida("emitente.xml").Count(), 0);
-  }
+  ConferirRecusas<TFrmCadastroEmitente>(
+      {
+          {[](auto& e) {
+             e.cnpj->setText("12345678000100");
+             return e.cnpj;
+           },
+           "CNPJ: CNPJ inválido."},
+          {[](auto& e) {
+             e.ie->setText("123");
+             return e.ie;
+           },
+           "Inscrição Estadual: Insc.Estadual inválida para SP Tamanho Inválido"},
+          {[](auto& e) {
+             e.cep->setText("0100A-000");
+             return e.cep;
+           },
+           "CEP: deve ter 8 dígitos (99999-999)."},
+          {[](auto& e) {
+             e.cidade->setCurrentText("GOTHAM");
+             return e.cidade;
+           },
+           "Cidade: escolha uma cidade da lista do Estado SP."},
+      },
+      EmitenteValido, "emitente.xml");
 }
 
 TEST_F(CadastrosTest, CidadeEscolhidaDaSeuCodigoEOutroEstadoLimpaOs) {
