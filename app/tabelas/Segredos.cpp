@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fiscal/model/RecursoC.h"
+
 namespace balcao::app {
 
 namespace {
@@ -53,7 +55,7 @@ QByteArray LerOuCriarChave() {
   return chave;
 }
 
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using Ctx = RecursoC<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
 }  // namespace
 
 QString ArquivoChaveSegredos() {
@@ -75,7 +77,7 @@ QString ProtegerSegredo(const QString& claro) {
   QByteArray saida(kNonce + texto.size() + kTag, '\0');
   auto* out = reinterpret_cast<unsigned char*>(saida.data());
   if (RAND_bytes(out, kNonce) != 1) Falhar("Não foi possível proteger o dado.");
-  Ctx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  Ctx ctx(EVP_CIPHER_CTX_new());
   int n = 0;
   int fim = 0;
   if (!ctx ||
@@ -99,7 +101,7 @@ QString AbrirSegredo(const QString& armazenado) {
   const int tamanho = static_cast<int>(dados.size()) - kNonce - kTag;
   QByteArray claro(tamanho, '\0');
   auto* out = reinterpret_cast<unsigned char*>(claro.data());
-  Ctx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  Ctx ctx(EVP_CIPHER_CTX_new());
   int n = 0;
   int fim = 0;
   std::string tag(reinterpret_cast<const char*>(in + kNonce + tamanho), kTag);

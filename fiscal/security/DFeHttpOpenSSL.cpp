@@ -23,13 +23,7 @@
 namespace balcao {
 
 struct TRaizesExtras {
-  TRaizesExtras() = default;
-  TRaizesExtras(const TRaizesExtras&) = delete;
-  TRaizesExtras& operator=(const TRaizesExtras&) = delete;
-  ~TRaizesExtras() {
-    for (X509* x : certificados) X509_free(x);
-  }
-  std::vector<X509*> certificados;
+  std::vector<X509_ptr> certificados;
 };
 
 namespace {
@@ -86,16 +80,14 @@ bool VersaoTLS(TSSLType tipo, long& versao) {
 
 std::string HostDaURL(const std::string& url) {
   std::string host;
-  CURLU* u = curl_url();
+  const RecursoC<CURLU, curl_url_cleanup> u(curl_url());
   if (!u) return host;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+  if (curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
     char* h = nullptr;
-    if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) {
-      host = h;
-      curl_free(h);
-    }
+    const CURLUcode r = curl_url_get(u.get(), CURLUPART_HOST, &h, 0);
+    const RecursoC<char, curl_free> texto(h);
+    if (r == CURLUE_OK && texto) host = texto.get();
   }
-  curl_url_cleanup(u);
   return host;
 }
 
@@ -152,17 +144,16 @@ std::shared_ptr<const TRaizesExtras> LerRaizes(const std::vector<ArquivoDaPasta>
     std::ifstream in(arquivo.caminho, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) continue;
-    BIO* bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
+    const BIO_ptr bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
     bool algum = false;
-    while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-      raizes->certificados.push_back(x);
+    while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+      raizes->certificados.emplace_back(x);
       algum = true;
     }
-    BIO_free(bio);
     if (!algum) {
       const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
       if (X509* x = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))) {
-        raizes->certificados.push_back(x);
+        raizes->certificados.emplace_back(x);
       }
     }
     ERR_clear_error();
@@ -174,16 +165,12 @@ std::shared_ptr<const TRaizesExtras> LerRaizes(const std::vector<ArquivoDaPasta>
 
 TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLHttpClass(ADFeSSL) {
   IniciarCurl();
-  FCurl = curl_easy_init();
-  FMulti = curl_multi_init();
+  FCurl.reset(curl_easy_init());
+  FMulti.reset(curl_multi_init());
   if (!FCurl || !FMulti) throw EDFeException("Erro ao criar o cliente HTTPS");
 }
 
-TDFeHttpOpenSSL::~TDFeHttpOpenSSL() {
-  if (FCabecalhos) curl_slist_free_all(FCabecalhos);
-  curl_multi_cleanup(FMulti);
-  curl_easy_cleanup(FCurl);
-}
+TDFeHttpOpenSSL::~TDFeHttpOpenSSL() = default;
 
 int TDFeHttpOpenSSL::GetHTTPResultCode() {
   return static_cast<int>(FHTTPResultCode);
@@ -195,7 +182,7 @@ int TDFeHttpOpenSSL::GetInternalErrorCode() {
 
 void TDFeHttpOpenSSL::Abortar() {
   FAbortar = true;
-  curl_multi_wakeup(FMulti);
+  curl_multi_wakeup(FMulti.get());
 }
 
 std::size_t TDFeHttpOpenSSL::AoReceber(char* dados, std::size_t tamanho, std::size_t n,
@@ -213,9 +200,9 @@ std::size_t TDFeHttpOpenSSL::AoReceber(char* dados, std::size_t tamanho, std::si
 CURLcode TDFeHttpOpenSSL::AoPrepararTLS(CURL*, void* sslCtx, void* proprio) {
   auto* self = static_cast<TDFeHttpOpenSSL*>(proprio);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-  for (X509* raiz : self->FRaizesExtras->certificados) {
+  for (const X509_ptr& raiz : self->FRaizesExtras->certificados) {
     // A root already in the system store is refused as a duplicate; fine.
-    X509_STORE_add_cert(store, raiz);
+    X509_STORE_add_cert(store, raiz.get());
   }
   ERR_clear_error();
   return CURLE_OK;
@@ -245,14 +232,18 @@ void TDFeHttpOpenSSL::CarregarRaizesExtras(const std::string& pasta) {
   FRaizesExtras = std::move(raizes);
 }
 
+void TDFeHttpOpenSSL::AcrescentarCabecalho(const std::string& linha) {
+  if (curl_slist* lista = curl_slist_append(FCabecalhos.get(), linha.c_str())) {
+    (void)FCabecalhos.release();  // the same list, now one line longer
+    FCabecalhos.reset(lista);
+  }
+}
+
 void TDFeHttpOpenSSL::ConfigurarHTTP(const std::string& AURL, const std::string& ASoapAction,
                                      const std::string& AMimeType) {
   // 1. A clean client: no headers, no body, no status of an earlier request.
-  curl_easy_reset(FCurl);
-  if (FCabecalhos) {
-    curl_slist_free_all(FCabecalhos);
-    FCabecalhos = nullptr;
-  }
+  curl_easy_reset(FCurl.get());
+  FCabecalhos.reset();
   FResposta.clear();
   FHTTPResultCode = 0;
   FInternalErrorCode = 0;
@@ -267,105 +258,105 @@ void TDFeHttpOpenSSL::ConfigurarHTTP(const std::string& AURL, const std::string&
                   SSLTypeToStr(FpDFeSSL.SSLType).c_str());
     throw EDFeException(msg);
   }
-  curl_easy_setopt(FCurl, CURLOPT_SSLVERSION, versao);
+  curl_easy_setopt(FCurl.get(), CURLOPT_SSLVERSION, versao);
 
-  curl_easy_setopt(FCurl, CURLOPT_URL, AURL.c_str());
-  curl_easy_setopt(FCurl, CURLOPT_ERRORBUFFER, FErro);
-  curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TDFeHttpOpenSSL::AoReceber);
-  curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(FCurl.get(), CURLOPT_URL, AURL.c_str());
+  curl_easy_setopt(FCurl.get(), CURLOPT_ERRORBUFFER, FErro);
+  curl_easy_setopt(FCurl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(FCurl.get(), CURLOPT_WRITEFUNCTION, &TDFeHttpOpenSSL::AoReceber);
+  curl_easy_setopt(FCurl.get(), CURLOPT_WRITEDATA, this);
 
   // 2. Client certificate, in memory only.
   if (FpDFeSSL.UseCertificateHTTP) {
     std::string pfx = FpDFeSSL.SSLCryptClass().GetCertPFXData();
     if (!pfx.empty()) {
       curl_blob blob{pfx.data(), pfx.size(), CURL_BLOB_COPY};
-      curl_easy_setopt(FCurl, CURLOPT_SSLCERT_BLOB, &blob);
-      curl_easy_setopt(FCurl, CURLOPT_SSLCERTTYPE, "P12");
+      curl_easy_setopt(FCurl.get(), CURLOPT_SSLCERT_BLOB, &blob);
+      curl_easy_setopt(FCurl.get(), CURLOPT_SSLCERTTYPE, "P12");
       std::string senha = FpDFeSSL.Senha();
-      curl_easy_setopt(FCurl, CURLOPT_KEYPASSWD, senha.c_str());
+      curl_easy_setopt(FCurl.get(), CURLOPT_KEYPASSWD, senha.c_str());
       OPENSSL_cleanse(senha.data(), senha.size());
       OPENSSL_cleanse(pfx.data(), pfx.size());
     }
   }
 
   // Server check: system roots plus the extra roots folder.
-  curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(FCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(FCurl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(FCurl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
   // A cached store would keep extra roots of an earlier setting.
-  curl_easy_setopt(FCurl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+  curl_easy_setopt(FCurl.get(), CURLOPT_CA_CACHE_TIMEOUT, 0L);
   CarregarRaizesExtras(FpDFeSSL.PastaCertificadosRaiz);
   if (FRaizesExtras && !FRaizesExtras->certificados.empty()) {
-    curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_FUNCTION, &TDFeHttpOpenSSL::AoPrepararTLS);
-    curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(FCurl.get(), CURLOPT_SSL_CTX_FUNCTION, &TDFeHttpOpenSSL::AoPrepararTLS);
+    curl_easy_setopt(FCurl.get(), CURLOPT_SSL_CTX_DATA, this);
   }
 
   // 4. Time-outs: the whole request and the connection set-up.
   const long timeOut = FpDFeSSL.TimeOut;
-  curl_easy_setopt(FCurl, CURLOPT_TIMEOUT_MS, timeOut);
-  curl_easy_setopt(FCurl, CURLOPT_CONNECTTIMEOUT_MS, timeOut);
+  curl_easy_setopt(FCurl.get(), CURLOPT_TIMEOUT_MS, timeOut);
+  curl_easy_setopt(FCurl.get(), CURLOPT_CONNECTTIMEOUT_MS, timeOut);
 
   // 5. Proxy; empty means none (also none from the environment).
   if (!FpDFeSSL.ProxyHost.empty()) {
-    curl_easy_setopt(FCurl, CURLOPT_PROXY, FpDFeSSL.ProxyHost.c_str());
+    curl_easy_setopt(FCurl.get(), CURLOPT_PROXY, FpDFeSSL.ProxyHost.c_str());
     // The configured proxy carries every request, whatever no_proxy says.
-    curl_easy_setopt(FCurl, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(FCurl.get(), CURLOPT_NOPROXY, "");
     if (!FpDFeSSL.ProxyPort.empty()) {
-      curl_easy_setopt(FCurl, CURLOPT_PROXYPORT, std::atol(FpDFeSSL.ProxyPort.c_str()));
+      curl_easy_setopt(FCurl.get(), CURLOPT_PROXYPORT, std::atol(FpDFeSSL.ProxyPort.c_str()));
     }
     if (!FpDFeSSL.ProxyUser.empty()) {
-      curl_easy_setopt(FCurl, CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.c_str());
-      curl_easy_setopt(FCurl, CURLOPT_PROXYPASSWORD, FpDFeSSL.ProxyPass.c_str());
+      curl_easy_setopt(FCurl.get(), CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.c_str());
+      curl_easy_setopt(FCurl.get(), CURLOPT_PROXYPASSWORD, FpDFeSSL.ProxyPass.c_str());
     }
   } else {
-    curl_easy_setopt(FCurl, CURLOPT_PROXY, "");
+    curl_easy_setopt(FCurl.get(), CURLOPT_PROXY, "");
   }
 
   // 6.-8. Headers, user agent, HTTP/1.1.
-  curl_easy_setopt(FCurl, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(FCurl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  FCabecalhos = curl_slist_append(FCabecalhos, ("Content-Type: " + AMimeType).c_str());
+  curl_easy_setopt(FCurl.get(), CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(FCurl.get(), CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  AcrescentarCabecalho("Content-Type: " + AMimeType);
   const std::string host = HostDaURL(AURL);
-  if (!host.empty()) FCabecalhos = curl_slist_append(FCabecalhos, ("Host: " + host).c_str());
+  if (!host.empty()) AcrescentarCabecalho("Host: " + host);
   if (!ASoapAction.empty()) {
-    FCabecalhos = curl_slist_append(FCabecalhos, ("SOAPAction: \"" + ASoapAction + "\"").c_str());
+    AcrescentarCabecalho("SOAPAction: \"" + ASoapAction + "\"");
   }
   // No "Expect: 100-continue" round trip before the body.
-  FCabecalhos = curl_slist_append(FCabecalhos, "Expect:");
-  curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
+  AcrescentarCabecalho("Expect:");
+  curl_easy_setopt(FCurl.get(), CURLOPT_HTTPHEADER, FCabecalhos.get());
 }
 
 CURLcode TDFeHttpOpenSSL::Executar() {
   CURLcode resultado = CURLE_OK;
   bool abortado = false;
-  curl_multi_add_handle(FMulti, FCurl);
+  curl_multi_add_handle(FMulti.get(), FCurl.get());
   for (;;) {
     if (FAbortar) {
       abortado = true;
       break;
     }
     int ativos = 0;
-    if (curl_multi_perform(FMulti, &ativos) != CURLM_OK) {
+    if (curl_multi_perform(FMulti.get(), &ativos) != CURLM_OK) {
       resultado = CURLE_FAILED_INIT;
       break;
     }
     if (ativos == 0) {
       int restantes = 0;
-      while (CURLMsg* m = curl_multi_info_read(FMulti, &restantes)) {
-        if (m->msg == CURLMSG_DONE && m->easy_handle == FCurl) resultado = m->data.result;
+      while (CURLMsg* m = curl_multi_info_read(FMulti.get(), &restantes)) {
+        if (m->msg == CURLMSG_DONE && m->easy_handle == FCurl.get()) resultado = m->data.result;
       }
       break;
     }
-    curl_multi_poll(FMulti, nullptr, 0, 1000, nullptr);
+    curl_multi_poll(FMulti.get(), nullptr, 0, 1000, nullptr);
   }
   // Removing a running transfer closes its connection.
-  curl_multi_remove_handle(FMulti, FCurl);
+  curl_multi_remove_handle(FMulti.get(), FCurl.get());
 
   if (abortado) {
     resultado = CURLE_ABORTED_BY_CALLBACK;
     std::snprintf(FErro, sizeof FErro, "%s", "Envio abortado");
   }
-  curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &FHTTPResultCode);
+  curl_easy_getinfo(FCurl.get(), CURLINFO_RESPONSE_CODE, &FHTTPResultCode);
   FInternalErrorCode = static_cast<int>(resultado);
   return resultado;
 }
@@ -375,7 +366,7 @@ TRespostaHTTP TDFeHttpOpenSSL::Obter(const std::string& AURL,
   struct FimDoPedido {
     TDFeHttpOpenSSL& self;
     ~FimDoPedido() {
-      curl_easy_setopt(self.FCurl, CURLOPT_KEYPASSWD, nullptr);
+      curl_easy_setopt(self.FCurl.get(), CURLOPT_KEYPASSWD, nullptr);
       self.FAbortar = false;
     }
   } fim{*this};
@@ -383,14 +374,13 @@ TRespostaHTTP TDFeHttpOpenSSL::Obter(const std::string& AURL,
   ConfigurarHTTP(AURL, "", "");
   // A plain GET with only the caller's headers (no Content-Type, no fixed
   // Host, which would be wrong after a redirection to another host).
-  curl_slist_free_all(FCabecalhos);
-  FCabecalhos = nullptr;
-  for (const std::string& c : ACabecalhos) FCabecalhos = curl_slist_append(FCabecalhos, c.c_str());
-  curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FCabecalhos);
-  curl_easy_setopt(FCurl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(FCurl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(FCurl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(FCurl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  FCabecalhos.reset();
+  for (const std::string& c : ACabecalhos) AcrescentarCabecalho(c);
+  curl_easy_setopt(FCurl.get(), CURLOPT_HTTPHEADER, FCabecalhos.get());
+  curl_easy_setopt(FCurl.get(), CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(FCurl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(FCurl.get(), CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(FCurl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 
   const CURLcode resultado = Executar();
 
@@ -399,7 +389,7 @@ TRespostaHTTP TDFeHttpOpenSSL::Obter(const std::string& AURL,
   r.ErroInterno = FInternalErrorCode;
   if (resultado != CURLE_OK) r.Erro = FErro[0] ? std::string(FErro) : curl_easy_strerror(resultado);
   char* tipo = nullptr;
-  if (curl_easy_getinfo(FCurl, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo) {
+  if (curl_easy_getinfo(FCurl.get(), CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo) {
     r.TipoConteudo = tipo;
   }
   r.Corpo = std::move(FResposta);
@@ -413,16 +403,16 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
     TDFeHttpOpenSSL& self;
     ~FimDoEnvio() {
       // Drops the copy of the password and lets the next send start clean.
-      curl_easy_setopt(self.FCurl, CURLOPT_KEYPASSWD, nullptr);
+      curl_easy_setopt(self.FCurl.get(), CURLOPT_KEYPASSWD, nullptr);
       self.FAbortar = false;
     }
   } fim{*this};
 
   ConfigurarHTTP(AURL, ASoapAction, AMimeType);
 
-  curl_easy_setopt(FCurl, CURLOPT_POST, 1L);
-  curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ConteudoXML.size()));
-  curl_easy_setopt(FCurl, CURLOPT_COPYPOSTFIELDS, ConteudoXML.data());
+  curl_easy_setopt(FCurl.get(), CURLOPT_POST, 1L);
+  curl_easy_setopt(FCurl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ConteudoXML.size()));
+  curl_easy_setopt(FCurl.get(), CURLOPT_COPYPOSTFIELDS, ConteudoXML.data());
 
   const CURLcode resultado = Executar();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/model/RecursoC.h"
 #include "fiscal/security/DFeSSLClasses.h"
 
 namespace balcao {
@@ -69,10 +70,13 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   // Runs the prepared transfer to its end (or to an abort) and records the
   // status and curl's code.
   CURLcode Executar();
+  // Appends one header line; the list stays as it was when curl has no
+  // memory for it.
+  void AcrescentarCabecalho(const std::string& linha);
 
-  CURL* FCurl = nullptr;
-  CURLM* FMulti = nullptr;
-  curl_slist* FCabecalhos = nullptr;
+  RecursoC<CURL, curl_easy_cleanup> FCurl;
+  RecursoC<CURLM, curl_multi_cleanup> FMulti;
+  RecursoC<curl_slist, curl_slist_free_all> FCabecalhos;
   std::string FResposta;
   char FErro[CURL_ERROR_SIZE] = {};
   long FHTTPResultCode = 0;

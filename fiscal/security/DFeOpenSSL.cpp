@@ -23,11 +23,6 @@ namespace {
 const char* const kQuebra = "\r\n";
 constexpr std::size_t kBloco = 32768;
 
-struct LiberaBIO {
-  void operator()(BIO* p) const { BIO_free(p); }
-};
-using BIO_ptr = std::unique_ptr<BIO, LiberaBIO>;
-
 std::string TextoDoNome(X509_NAME* nome) {
   BIO_ptr bio(BIO_new(BIO_s_mem()));
   if (!bio || !nome) return {};
@@ -96,16 +91,15 @@ std::string ValorOtherName(GENERAL_NAMES* nomes, const char* oid) {
 // an other-name of the alternative name, as some issuers and test
 // certificates do: a DER string holding the 14 digits.
 std::string CNPJDaExtensaoAvulsa(X509* certificado) {
-  ASN1_OBJECT* oid = OBJ_txt2obj("2.16.76.1.3.3", 1);
+  const RecursoC<ASN1_OBJECT, ASN1_OBJECT_free> oid(OBJ_txt2obj("2.16.76.1.3.3", 1));
   if (!oid) return {};
-  const int i = X509_get_ext_by_OBJ(certificado, oid, -1);
-  ASN1_OBJECT_free(oid);
+  const int i = X509_get_ext_by_OBJ(certificado, oid.get(), -1);
   if (i < 0) return {};
   const ASN1_OCTET_STRING* dados = X509_EXTENSION_get_data(X509_get_ext(certificado, i));
   const unsigned char* p = ASN1_STRING_get0_data(dados);
-  ASN1_TYPE* valor = d2i_ASN1_TYPE(nullptr, &p, ASN1_STRING_length(dados));
-  const std::string texto = TextoDoValor(valor);
-  ASN1_TYPE_free(valor);
+  const RecursoC<ASN1_TYPE, ASN1_TYPE_free> valor(
+      d2i_ASN1_TYPE(nullptr, &p, ASN1_STRING_length(dados)));
+  const std::string texto = TextoDoValor(valor.get());
   const bool soDigitos =
       texto.find_first_not_of("0123456789") == std::string::npos && texto.size() >= 14;
   return soDigitos ? texto.substr(0, 14) : std::string();
@@ -115,11 +109,11 @@ std::string CNPJDaExtensaoAvulsa(X509* certificado) {
 
 std::string TaxNumberDasExtensoes(X509* certificado) {
   std::string cnpj, titular;
-  if (auto* nomes = static_cast<GENERAL_NAMES*>(
-          X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr))) {
-    cnpj = ValorOtherName(nomes, "2.16.76.1.3.3").substr(0, 14);
-    titular = ValorOtherName(nomes, "2.16.76.1.3.1");
-    GENERAL_NAMES_free(nomes);
+  if (const RecursoC<GENERAL_NAMES, GENERAL_NAMES_free> nomes(static_cast<GENERAL_NAMES*>(
+          X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr)));
+      nomes) {
+    cnpj = ValorOtherName(nomes.get(), "2.16.76.1.3.3").substr(0, 14);
+    titular = ValorOtherName(nomes.get(), "2.16.76.1.3.1");
   }
   if (cnpj.empty()) cnpj = CNPJDaExtensaoAvulsa(certificado);
   if (cnpj.empty() && titular.size() > 8) return titular.substr(8, 11);
@@ -161,12 +155,12 @@ void TDFeOpenSSL::PreencherDados(X509* certificado, TDadosCertificado& dados) {
   dados.SetIssuerName(TextoDoNome(X509_get_issuer_name(certificado)));
 
   unsigned char* der = nullptr;
-  int tamanho = i2d_X509(certificado, &der);
+  const int tamanho = i2d_X509(certificado, &der);
+  const BytesOpenSSL bytesDer(der);
   if (tamanho > 0) {
-    dados.DER64base = EncodeBase64(
-        std::string(reinterpret_cast<const char*>(der), static_cast<std::size_t>(tamanho)));
+    dados.DER64base = EncodeBase64(std::string(reinterpret_cast<const char*>(bytesDer.get()),
+                                               static_cast<std::size_t>(tamanho)));
   }
-  OPENSSL_free(der);
   dados.Tipo = TSSLTipoCertificado::tpcDesconhecido;
 }
 
@@ -174,7 +168,7 @@ bool TDFeOpenSSL::LerPFX(const std::string& dadosPFX) {
   FPrivKey.reset();
   BIO_ptr bio(BIO_new_mem_buf(dadosPFX.data(), static_cast<int>(dadosPFX.size())));
   if (!bio) return false;
-  PKCS12* p12 = d2i_PKCS12_bio(bio.get(), nullptr);
+  const RecursoC<PKCS12, PKCS12_free> p12(d2i_PKCS12_bio(bio.get(), nullptr));
   if (!p12) {
     ERR_clear_error();
     return false;
@@ -184,10 +178,9 @@ bool TDFeOpenSSL::LerPFX(const std::string& dadosPFX) {
   EVP_PKEY* chave = nullptr;
   X509* certificado = nullptr;
   STACK_OF(X509)* cadeia = nullptr;
-  bool ok = PKCS12_parse(p12, senha.c_str(), &chave, &certificado, &cadeia) == 1;
+  bool ok = PKCS12_parse(p12.get(), senha.c_str(), &chave, &certificado, &cadeia) == 1;
   OPENSSL_cleanse(senha.data(), senha.size());
-  PKCS12_free(p12);
-  sk_X509_pop_free(cadeia, X509_free);
+  const CadeiaX509 liberarCadeia(cadeia);
   ERR_clear_error();
   FPrivKey.reset(chave);
   FCertificado.reset(certificado);

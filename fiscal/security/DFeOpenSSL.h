@@ -35,17 +35,13 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
   static void PreencherDados(X509* certificado, TDadosCertificado& dados);
 
  private:
-  struct LiberaX509 {
-    void operator()(X509* p) const { X509_free(p); }
-  };
-
   bool LerPFX(const std::string& dadosPFX);
   const EVP_MD* ObterDigest(TSSLDgst Digest) const;
   // Feeds the whole stream, from its start, into the context.
   static void AlimentarDigest(EVP_MD_CTX* ctx, std::istream& AStream);
 
   EVP_PKEY_ptr FPrivKey;
-  std::unique_ptr<X509, LiberaX509> FCertificado;
+  X509_ptr FCertificado;
 };
 
 // The holder's tax number from the certificate's ICP-Brasil other-names:

@@ -107,17 +107,15 @@ XmlDocPtr LerXml(const std::string& texto) {
 }
 
 std::string SalvarXml(xmlDoc* doc) {
-  xmlBufferPtr buffer = xmlBufferCreate();
+  const RecursoC<xmlBuffer, xmlBufferFree> buffer(xmlBufferCreate());
   if (!buffer) return {};
-  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_EMPTY);
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_EMPTY);
   if (ctx) {
     xmlSaveDoc(ctx, doc);
     xmlSaveClose(ctx);
   }
-  std::string r(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
-                static_cast<std::size_t>(xmlBufferLength(buffer)));
-  xmlBufferFree(buffer);
-  return r;
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
 }
 
 xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement,
@@ -159,7 +157,7 @@ std::string CanonC14n(xmlDoc* doc, const std::string& nomeLocal) {
   if (!doc || !AcharElemento(xmlDocGetRootElement(doc), nome)) {
     throw EDFeException("Nenhum elemento encontrado");
   }
-  xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+  const RecursoC<xmlOutputBuffer, xmlOutputBufferClose> saida(xmlAllocOutputBuffer(nullptr));
   if (!saida) throw EDFeException("Erro ao aplicar transformação C14N");
   auto visivel = [](void* dados, xmlNodePtr no, xmlNodePtr pai) -> int {
     const auto* alvo = static_cast<const xmlChar*>(dados);
@@ -172,23 +170,18 @@ std::string CanonC14n(xmlDoc* doc, const std::string& nomeLocal) {
     return 0;
   };
   const int r = xmlC14NExecute(doc, visivel, const_cast<xmlChar*>(X(nome.c_str())), XML_C14N_1_0,
-                               nullptr, 0, saida);
+                               nullptr, 0, saida.get());
   std::string canonico;
   if (r >= 0) {
-    canonico.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)),
-                    xmlOutputBufferGetSize(saida));
+    canonico.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida.get())),
+                    xmlOutputBufferGetSize(saida.get()));
   }
-  xmlOutputBufferClose(saida);
   if (r < 0) throw EDFeException("Erro ao aplicar transformação C14N");
   return canonico;
 }
 
 TSchemaCompilado::TSchemaCompilado(xmlSchemaPtr schema, XmlDocPtr documento)
-    : FSchema(schema), FDocumento(std::move(documento)) {}
-
-TSchemaCompilado::~TSchemaCompilado() {
-  if (FSchema) xmlSchemaFree(FSchema);
-}
+    : FDocumento(std::move(documento)), FSchema(schema) {}
 
 std::shared_ptr<const TSchemaCompilado> ObterSchema(const std::string& arquivo,
                                                     const TCarregadorSchema& carregar,
@@ -218,8 +211,8 @@ std::size_t SchemasCarregados() {
 
 bool ValidarComSchema(xmlDoc* doc, const TSchemaCompilado& schema, const std::string& msgContexto,
                       const std::string& msgIndefinida, std::string& MsgErro) {
-  std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> ctx(
-      xmlSchemaNewValidCtxt(schema.Schema()), &xmlSchemaFreeValidCtxt);
+  const RecursoC<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt> ctx(
+      xmlSchemaNewValidCtxt(schema.Schema()));
   if (!ctx) {
     MsgErro = msgContexto;
     return false;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "fiscal/model/RecursoC.h"
+
 namespace balcao {
 
 inline constexpr const char* kMsgParseXml = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
@@ -23,10 +25,14 @@ inline constexpr const char* kMsgNoAssinatura = "Erro: Falha ao localizar o nó 
 // Initialises the parser once per process.
 void GarantirLibXml2();
 
-struct LiberaXmlDoc {
-  void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
-};
-using XmlDocPtr = std::unique_ptr<xmlDoc, LiberaXmlDoc>;
+using XmlDocPtr = RecursoC<xmlDoc, xmlFreeDoc>;
+// libxml2 exposes its release function for strings only as a pointer
+// variable, so it goes through this function.
+inline void LiberarXml(void* p) {
+  xmlFree(p);
+}
+// A string libxml2 allocated for us (xmlGetProp, xmlNodeGetContent, ...).
+using XmlTexto = RecursoC<xmlChar, LiberarXml>;
 
 // Parses UTF-8 text; null when it is not well-formed. External entities
 // and network access are never used: the text may come from outside.
@@ -56,14 +62,13 @@ std::string CanonC14n(xmlDoc* doc, const std::string& nomeLocal);
 class TSchemaCompilado {
  public:
   TSchemaCompilado(xmlSchemaPtr schema, XmlDocPtr documento = nullptr);
-  ~TSchemaCompilado();
-  TSchemaCompilado(const TSchemaCompilado&) = delete;
-  TSchemaCompilado& operator=(const TSchemaCompilado&) = delete;
-  xmlSchemaPtr Schema() const { return FSchema; }
+  xmlSchemaPtr Schema() const { return FSchema.get(); }
 
  private:
-  xmlSchemaPtr FSchema;
+  // Declared first so that it goes last: the schema is freed before the
+  // document it was built from.
   XmlDocPtr FDocumento;
+  RecursoC<xmlSchema, xmlSchemaFree> FSchema;
 };
 
 // Builds a schema from a file; on failure returns null and sets the message.

@@ -20,18 +20,14 @@ const xmlChar* X(const std::string& s) {
 
 std::string Conteudo(const xmlNode* no) {
   if (!no) return {};
-  xmlChar* c = xmlNodeGetContent(no);
-  std::string r = c ? reinterpret_cast<const char*>(c) : "";
-  if (c) xmlFree(c);
-  return r;
+  const XmlTexto c(xmlNodeGetContent(no));
+  return c ? reinterpret_cast<const char*>(c.get()) : "";
 }
 
 std::string Atributo(xmlNode* no, const char* nome) {
   if (!no) return {};
-  xmlChar* v = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome));
-  std::string r = v ? reinterpret_cast<const char*>(v) : "";
-  if (v) xmlFree(v);
-  return r;
+  const XmlTexto v(xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome)));
+  return v ? reinterpret_cast<const char*>(v.get()) : "";
 }
 
 void DefinirConteudo(xmlNode* assinatura, const char* elemento, const std::string& valor,
@@ -65,8 +61,8 @@ struct DescarregarAoSair {
 
 std::unique_ptr<TSchemaCompilado> CarregarSchema(const std::string& arquivo, std::string& msg) {
   TSilencioLibXml2 silencio;
-  std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> ctx(
-      xmlSchemaNewParserCtxt(arquivo.c_str()), &xmlSchemaFreeParserCtxt);
+  const RecursoC<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt> ctx(
+      xmlSchemaNewParserCtxt(arquivo.c_str()));
   if (!ctx) {
     msg = "Error: não foi possivel criar um contexto de validação para o Schema";
     return nullptr;
@@ -100,7 +96,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
   if (xmlNode* antiga = LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode,
                                                 SelectionNamespaces, false)) {
     xmlUnlinkNode(antiga);
-    xmlFreeNode(antiga);
+    const RecursoC<xmlNode, xmlFreeNode> liberar(antiga);
   }
 
   const TAlgoritmosAssinatura alg = AlgoritmosAssinatura(FpDFeSSL.SSLDgst);
@@ -167,13 +163,11 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML,
       xmlNode* pai = assinatura->parent;
       xmlNode* seguinte = assinatura->next;
       xmlUnlinkNode(assinatura);
-      try {
-        const xmlNode* raiz = xmlDocGetRootElement(doc.get());
-        canonico = CanonC14n(doc.get(), raiz ? reinterpret_cast<const char*>(raiz->name) : "");
-      } catch (...) {
-        xmlFreeNode(assinatura);
-        throw;
-      }
+      // Owned here while it is out of the tree.
+      RecursoC<xmlNode, xmlFreeNode> solta(assinatura);
+      const xmlNode* raiz = xmlDocGetRootElement(doc.get());
+      canonico = CanonC14n(doc.get(), raiz ? reinterpret_cast<const char*>(raiz->name) : "");
+      solta.release();
       if (seguinte) {
         xmlAddPrevSibling(seguinte, assinatura);
       } else {

@@ -99,18 +99,9 @@ void GarantirXmlSec() {
   biblioteca.Garantir();
 }
 
-struct LiberaKey {
-  void operator()(xmlSecKey* p) const { xmlSecKeyDestroy(p); }
-};
-struct LiberaCtx {
-  void operator()(xmlSecDSigCtx* p) const { xmlSecDSigCtxDestroy(p); }
-};
-struct LiberaMngr {
-  void operator()(xmlSecKeysMngr* p) const { xmlSecKeysMngrDestroy(p); }
-};
-using KeyPtr = std::unique_ptr<xmlSecKey, LiberaKey>;
-using CtxPtr = std::unique_ptr<xmlSecDSigCtx, LiberaCtx>;
-using MngrPtr = std::unique_ptr<xmlSecKeysMngr, LiberaMngr>;
+using KeyPtr = RecursoC<xmlSecKey, xmlSecKeyDestroy>;
+using CtxPtr = RecursoC<xmlSecDSigCtx, xmlSecDSigCtxDestroy>;
+using MngrPtr = RecursoC<xmlSecKeysMngr, xmlSecKeysMngrDestroy>;
 
 const xmlSecByte* Bytes(const std::string& s) {
   return reinterpret_cast<const xmlSecByte*>(s.data());
@@ -150,8 +141,8 @@ std::unique_ptr<TSchemaCompilado> CarregarSchemaComoDocumento(const std::string&
     msg = "Erro: Schema não pode ser carregado ou está corrompido";
     return nullptr;
   }
-  std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> ctx(
-      xmlSchemaNewDocParserCtxt(documento.get()), &xmlSchemaFreeParserCtxt);
+  const RecursoC<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt> ctx(
+      xmlSchemaNewDocParserCtxt(documento.get()));
   if (!ctx) {
     msg = "Erro: unable to create a parser context for the schema";
     return nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 // Small OpenSSL helpers shared by the certificate and HTTPS backends.
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/x509.h>
 
-#include <memory>
 #include <string>
+
+#include "fiscal/model/RecursoC.h"
 
 namespace balcao {
 
@@ -21,13 +24,19 @@ bool DecodeBase64(const std::string& texto, std::string& bytes);
 std::string VersaoOpenSSL();
 
 // Owning handles for the OpenSSL objects we keep.
-struct LiberaEVP_PKEY {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-struct LiberaEVP_MD_CTX {
-  void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
-};
-using EVP_PKEY_ptr = std::unique_ptr<EVP_PKEY, LiberaEVP_PKEY>;
-using EVP_MD_CTX_ptr = std::unique_ptr<EVP_MD_CTX, LiberaEVP_MD_CTX>;
+using EVP_PKEY_ptr = RecursoC<EVP_PKEY, EVP_PKEY_free>;
+using EVP_MD_CTX_ptr = RecursoC<EVP_MD_CTX, EVP_MD_CTX_free>;
+using X509_ptr = RecursoC<X509, X509_free>;
+using BIO_ptr = RecursoC<BIO, BIO_free>;
+// Release functions OpenSSL offers only as macros.
+inline void LiberarOpenSSL(void* p) {
+  OPENSSL_free(p);
+}
+inline void LiberarCadeiaX509(STACK_OF(X509) * cadeia) {
+  sk_X509_pop_free(cadeia, X509_free);
+}
+// Bytes OpenSSL allocated for us (i2d_X509 output, ...).
+using BytesOpenSSL = RecursoC<unsigned char, LiberarOpenSSL>;
+using CadeiaX509 = RecursoC<STACK_OF(X509), LiberarCadeiaX509>;
 
 }  // namespace balcao

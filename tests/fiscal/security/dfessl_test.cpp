@@ -264,13 +264,13 @@ TEST_F(FacadeTest, AssinaturaRSAVerificadaPorFora) {
       dfe.CalcHash(dados, TSSLDgst::dgstSHA256, TSSLHashOutput::outBinary, true);
   EXPECT_TRUE(dfe.CertificadoLido());
 
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(cert.cert.get()));
-  EXPECT_EQ(EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(assinatura.data()),
+  const EVP_MD_CTX_ptr ctx(EVP_MD_CTX_new());
+  EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr,
+                       X509_get0_pubkey(cert.cert.get()));
+  EXPECT_EQ(EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(assinatura.data()),
                              assinatura.size(),
                              reinterpret_cast<const unsigned char*>(dados.data()), dados.size()),
             1);
-  EVP_MD_CTX_free(ctx);
 
   EXPECT_TRUE(dfe.ValidarHash(dados, TSSLDgst::dgstSHA256, assinatura, true));
   EXPECT_FALSE(dfe.ValidarHash(dados + " ", TSSLDgst::dgstSHA256, assinatura, true));

@@ -17,7 +17,7 @@ namespace {
 
 // Key generation is the slow part; the tests share a few keys.
 EVP_PKEY* NovaChave() {
-  static std::vector<std::unique_ptr<EVP_PKEY, LiberaPKey>> chaves;
+  static std::vector<EVP_PKEY_ptr> chaves;
   static std::size_t proxima = 0;
   if (chaves.size() < 4) {
     chaves.emplace_back(EVP_RSA_gen(2048));
@@ -42,10 +42,10 @@ void AdicionarOtherName(GENERAL_NAMES* nomes, const char* oid, const std::string
 void AdicionarExtensao(X509* cert, X509* emissor, int nid, const char* valor) {
   X509V3_CTX ctx;
   X509V3_set_ctx(&ctx, emissor, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
+  const RecursoC<X509_EXTENSION, X509_EXTENSION_free> ext(
+      X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor));
   if (!ext) throw std::runtime_error("extensão");
-  X509_add_ext(cert, ext, -1);
-  X509_EXTENSION_free(ext);
+  X509_add_ext(cert, ext.get(), -1);
 }
 
 }  // namespace
@@ -59,23 +59,21 @@ Certificado GerarCertificado(const OpcoesCertificado& o, const Certificado* emis
 
   BIGNUM* bn = nullptr;
   BN_hex2bn(&bn, o.serialHexa.c_str());
-  BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x));
-  BN_free(bn);
+  const RecursoC<BIGNUM, BN_free> serial(bn);
+  BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(x));
 
-  X509_NAME* nome = X509_NAME_new();
+  const RecursoC<X509_NAME, X509_NAME_free> nome(X509_NAME_new());
   for (const auto& [tipo, valor] : o.subject) {
-    X509_NAME_add_entry_by_txt(nome, tipo.c_str(), MBSTRING_UTF8,
+    X509_NAME_add_entry_by_txt(nome.get(), tipo.c_str(), MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char*>(valor.c_str()), -1, -1, 0);
   }
-  X509_set_subject_name(x, nome);
-  X509_set_issuer_name(x, emissor ? X509_get_subject_name(emissor->cert.get()) : nome);
-  X509_NAME_free(nome);
+  X509_set_subject_name(x, nome.get());
+  X509_set_issuer_name(x, emissor ? X509_get_subject_name(emissor->cert.get()) : nome.get());
 
   X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-  ASN1_TIME* fim = ASN1_TIME_new();
-  if (!ASN1_TIME_set_string(fim, o.notAfter.c_str())) throw std::runtime_error("notAfter");
-  X509_set1_notAfter(x, fim);
-  ASN1_TIME_free(fim);
+  const RecursoC<ASN1_TIME, ASN1_TIME_free> fim(ASN1_TIME_new());
+  if (!ASN1_TIME_set_string(fim.get(), o.notAfter.c_str())) throw std::runtime_error("notAfter");
+  X509_set1_notAfter(x, fim.get());
   X509_set_pubkey(x, c.chave.get());
 
   X509* certEmissor = emissor ? emissor->cert.get() : x;
@@ -86,17 +84,17 @@ Certificado GerarCertificado(const OpcoesCertificado& o, const Certificado* emis
     AdicionarExtensao(x, certEmissor, NID_key_usage, "critical,keyCertSign,cRLSign");
 
   if (!o.otherNameCNPJ.empty() || !o.otherNameTitular.empty() || !o.ipSAN.empty()) {
-    GENERAL_NAMES* nomes = sk_GENERAL_NAME_new_null();
+    const RecursoC<GENERAL_NAMES, GENERAL_NAMES_free> nomes(sk_GENERAL_NAME_new_null());
     // Holder data first, as ICP-Brasil certificates list it.
-    if (!o.otherNameTitular.empty()) AdicionarOtherName(nomes, "2.16.76.1.3.1", o.otherNameTitular);
-    if (!o.otherNameCNPJ.empty()) AdicionarOtherName(nomes, "2.16.76.1.3.3", o.otherNameCNPJ);
+    if (!o.otherNameTitular.empty())
+      AdicionarOtherName(nomes.get(), "2.16.76.1.3.1", o.otherNameTitular);
+    if (!o.otherNameCNPJ.empty()) AdicionarOtherName(nomes.get(), "2.16.76.1.3.3", o.otherNameCNPJ);
     if (!o.ipSAN.empty()) {
       GENERAL_NAME* gn = a2i_GENERAL_NAME(nullptr, nullptr, nullptr, GEN_IPADD,
                                           const_cast<char*>(o.ipSAN.c_str()), 0);
-      sk_GENERAL_NAME_push(nomes, gn);
+      sk_GENERAL_NAME_push(nomes.get(), gn);
     }
-    X509_add1_ext_i2d(x, NID_subject_alt_name, nomes, 0, X509V3_ADD_DEFAULT);
-    GENERAL_NAMES_free(nomes);
+    X509_add1_ext_i2d(x, NID_subject_alt_name, nomes.get(), 0, X509V3_ADD_DEFAULT);
   }
 
   EVP_PKEY* chaveEmissor = emissor ? emissor->chave.get() : c.chave.get();
@@ -121,33 +119,29 @@ std::string GerarPFX(const Certificado& c, const std::string& senha, CifraPFX ci
     nidChave = NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
     nidCert = NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
   }
-  PKCS12* p12 = PKCS12_create_ex(senha.c_str(), "teste", c.chave.get(), c.cert.get(), nullptr,
-                                 nidChave, nidCert, 0, 0, 0, contexto, nullptr);
+  const RecursoC<PKCS12, PKCS12_free> p12(PKCS12_create_ex(senha.c_str(), "teste", c.chave.get(),
+                                                           c.cert.get(), nullptr, nidChave, nidCert,
+                                                           0, 0, 0, contexto, nullptr));
   if (!p12) throw std::runtime_error("PKCS12_create");
   unsigned char* der = nullptr;
-  int n = i2d_PKCS12(p12, &der);
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(n));
-  OPENSSL_free(der);
-  PKCS12_free(p12);
-  return bytes;
+  const int n = i2d_PKCS12(p12.get(), &der);
+  const BytesOpenSSL bytes(der);
+  return std::string(reinterpret_cast<char*>(bytes.get()), static_cast<std::size_t>(n));
 }
 
 std::string ParaPEM(X509* cert) {
-  BIO* bio = BIO_new(BIO_s_mem());
-  PEM_write_bio_X509(bio, cert);
+  const BIO_ptr bio(BIO_new(BIO_s_mem()));
+  PEM_write_bio_X509(bio.get(), cert);
   char* dados = nullptr;
-  long n = BIO_get_mem_data(bio, &dados);
-  std::string pem(dados, static_cast<std::size_t>(n));
-  BIO_free(bio);
-  return pem;
+  const long n = BIO_get_mem_data(bio.get(), &dados);
+  return std::string(dados, static_cast<std::size_t>(n));
 }
 
 std::string ParaDER(X509* cert) {
   unsigned char* der = nullptr;
-  int n = i2d_X509(cert, &der);
-  std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(n));
-  OPENSSL_free(der);
-  return bytes;
+  const int n = i2d_X509(cert, &der);
+  const BytesOpenSSL bytes(der);
+  return std::string(reinterpret_cast<char*>(bytes.get()), static_cast<std::size_t>(n));
 }
 
 PastaTemporaria::PastaTemporaria() {

@@ -6,23 +6,17 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "fiscal/security/OpenSSLUtil.h"
+
 namespace balcao::teste {
 
-struct LiberaX509 {
-  void operator()(X509* p) const { X509_free(p); }
-};
-struct LiberaPKey {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-
 struct Certificado {
-  std::unique_ptr<X509, LiberaX509> cert;
-  std::unique_ptr<EVP_PKEY, LiberaPKey> chave;
+  X509_ptr cert;
+  EVP_PKEY_ptr chave;
 };
 
 struct OpcoesCertificado {

@@ -13,16 +13,16 @@
 namespace balcao::teste {
 
 ServidorTLS::ServidorTLS(ConfigServidor config) : FConfig(std::move(config)) {
-  FCtx = SSL_CTX_new(TLS_server_method());
+  FCtx.reset(SSL_CTX_new(TLS_server_method()));
   if (!FCtx || !FConfig.servidor) throw std::runtime_error("SSL_CTX_new");
-  SSL_CTX_use_certificate(FCtx, FConfig.servidor->cert.get());
-  SSL_CTX_use_PrivateKey(FCtx, FConfig.servidor->chave.get());
-  if (FConfig.versaoMinima) SSL_CTX_set_min_proto_version(FCtx, FConfig.versaoMinima);
-  if (FConfig.versaoMaxima) SSL_CTX_set_max_proto_version(FCtx, FConfig.versaoMaxima);
-  X509_STORE* store = SSL_CTX_get_cert_store(FCtx);
+  SSL_CTX_use_certificate(FCtx.get(), FConfig.servidor->cert.get());
+  SSL_CTX_use_PrivateKey(FCtx.get(), FConfig.servidor->chave.get());
+  if (FConfig.versaoMinima) SSL_CTX_set_min_proto_version(FCtx.get(), FConfig.versaoMinima);
+  if (FConfig.versaoMaxima) SSL_CTX_set_max_proto_version(FCtx.get(), FConfig.versaoMaxima);
+  X509_STORE* store = SSL_CTX_get_cert_store(FCtx.get());
   for (X509* c : FConfig.clientesConfiaveis) X509_STORE_add_cert(store, c);
   // The client must present a certificate the store accepts.
-  SSL_CTX_set_verify(FCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  SSL_CTX_set_verify(FCtx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
 
   FSocket = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in endereco{};
@@ -43,7 +43,6 @@ ServidorTLS::~ServidorTLS() {
   FParar = true;
   if (FThread.joinable()) FThread.join();
   close(FSocket);
-  SSL_CTX_free(FCtx);
 }
 
 std::string ServidorTLS::URL(const std::string& caminho) const {
@@ -76,20 +75,19 @@ void ServidorTLS::Atender(int fd) {
   timeval limite{5, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
-  SSL* ssl = SSL_new(FCtx);
+  const RecursoC<SSL, SSL_free> conexao(SSL_new(FCtx.get()));
+  SSL* ssl = conexao.get();
   SSL_set_fd(ssl, fd);
   if (SSL_accept(ssl) != 1) {
     ++FRecusadas;
     ERR_clear_error();
-    SSL_free(ssl);
     return;
   }
   std::string subject;
-  if (X509* cliente = SSL_get1_peer_certificate(ssl)) {
+  if (const X509_ptr cliente{SSL_get1_peer_certificate(ssl)}) {
     char buf[512];
-    X509_NAME_oneline(X509_get_subject_name(cliente), buf, sizeof buf);
+    X509_NAME_oneline(X509_get_subject_name(cliente.get()), buf, sizeof buf);
     subject = buf;
-    X509_free(cliente);
   }
 
   std::string requisicao;
@@ -137,7 +135,6 @@ void ServidorTLS::Atender(int fd) {
     }
   }
   ERR_clear_error();
-  SSL_free(ssl);
 }
 
 }  // namespace balcao::teste

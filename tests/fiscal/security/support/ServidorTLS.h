@@ -48,7 +48,7 @@ class ServidorTLS {
   void Atender(int fd);
 
   ConfigServidor FConfig;
-  SSL_CTX* FCtx = nullptr;
+  RecursoC<SSL_CTX, SSL_CTX_free> FCtx;
   int FSocket = -1;
   int FPorta = 0;
   std::atomic<bool> FParar{false};
