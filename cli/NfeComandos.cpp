@@ -135,10 +135,8 @@ int NfeAssinar(const std::vector<std::string>& argv) {
       return 0;
     }
     const std::string saida = args.Get("-o");
-    std::ofstream out(saida, std::ios::binary | std::ios::trunc);
-    out << xml << "\n";
-    out.close();
-    if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + saida);
+    // "Não foi possível gravar o arquivo <saida> (<step>): <reason>" on failure.
+    GravarArquivoAtomico(saida, xml + "\n");
     return 0;
   });
 }

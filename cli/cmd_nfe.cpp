@@ -8,6 +8,7 @@
 #include "cli/NfeComandos.h"
 #include "fiscal/component/AssinaturaGerada.h"
 #include "fiscal/model/TimeZone.h"
+#include "fiscal/model/UtilArquivos.h"
 #include "fiscal/xml/NFeJson.h"
 #include "fiscal/xml/NFeW.h"
 
@@ -65,11 +66,10 @@ int Gerar(const std::vector<std::string>& argv) {
 
   if (args.Has("-o")) {
     const std::string saida = args.Get("-o");
-    std::ofstream out(saida, std::ios::binary | std::ios::trunc);
-    out << xml;
-    out.close();
-    if (!out) {
-      std::cerr << "Não foi possível gravar o arquivo " << saida << "\n";
+    try {
+      GravarArquivoAtomico(saida, xml);
+    } catch (const EGravacaoArquivo& e) {
+      std::cerr << e.what() << "\n";  // the file name, the step and the system's reason
       return 1;
     }
   } else {

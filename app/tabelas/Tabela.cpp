@@ -1,25 +1,18 @@
 #include "app/tabelas/Tabela.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "fiscal/model/Currency.h"
+#include "fiscal/model/UtilArquivos.h"
 
 namespace balcao::app {
-
-namespace detail {
-std::function<void()> AoGravarMetade;
-}
 
 namespace {
 
@@ -640,55 +633,12 @@ void TTabela::Salvar(const QString& arquivo) const {
 }
 
 void GravarArquivoAtomico(const QString& arquivo, const QByteArray& dados) {
-  const QByteArray destino = QFile::encodeName(arquivo);
-  QByteArray modelo = destino + ".tmp-XXXXXX";
-  const int fd = mkstemp(modelo.data());
-  auto falha = [&](const char* etapa) {
-    const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
-    Falhar(
-        Texto("Não foi possível gravar o arquivo %1 (%2): %3").arg(arquivo, Texto(etapa), motivo));
-  };
-  if (fd < 0) falha("criar temporário");
-  struct Limpeza {
-    int fd;
-    QByteArray tmp;
-    bool ok = false;
-    ~Limpeza() {
-      if (fd >= 0) ::close(fd);
-      if (!ok) ::unlink(tmp.constData());
-    }
-  } limpeza{fd, modelo};
-  // Keep the permissions of the file being replaced.
-  struct stat atual {};
-  ::fchmod(fd, ::stat(destino.constData(), &atual) == 0 ? (atual.st_mode & 07777) : 0644);
-  auto escrever = [&](const char* p, qsizetype n) {
-    while (n > 0) {
-      const ssize_t w = ::write(fd, p, static_cast<size_t>(n));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        falha("escrever");
-      }
-      p += w;
-      n -= w;
-    }
-  };
-  const qsizetype metade = dados.size() / 2;
-  escrever(dados.constData(), metade);
-  if (detail::AoGravarMetade) detail::AoGravarMetade();
-  escrever(dados.constData() + metade, dados.size() - metade);
-  if (::fsync(fd) != 0) falha("fsync");
-  if (::close(fd) != 0) {
-    limpeza.fd = -1;
-    falha("fechar");
-  }
-  limpeza.fd = -1;
-  if (::rename(modelo.constData(), destino.constData()) != 0) falha("renomear");
-  limpeza.ok = true;
-  const QByteArray pasta = QFile::encodeName(QFileInfo(arquivo).absolutePath());
-  const int dfd = ::open(pasta.constData(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  try {
+    balcao::GravarArquivoAtomico(
+        QFile::encodeName(arquivo).toStdString(),
+        std::string_view(dados.constData(), static_cast<std::size_t>(dados.size())));
+  } catch (const EGravacaoArquivo& e) {
+    throw ETabela(e.what());
   }
 }
 

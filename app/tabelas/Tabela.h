@@ -126,13 +126,8 @@ class TTabela {
   TFiltro FFiltro;
 };
 
-// Writes `dados` to `arquivo` so that a crash never leaves a damaged file:
-// temporary file in the same folder, flush, fsync, rename, fsync of the folder.
+// Writes `dados` to `arquivo` so that a crash never leaves a damaged file
+// (balcao::GravarArquivoAtomico); ETabela with the reason when it fails.
 void GravarArquivoAtomico(const QString& arquivo, const QByteArray& dados);
-
-namespace detail {
-// Test seam: called after half of the temporary file was written.
-extern std::function<void()> AoGravarMetade;
-}  // namespace detail
 
 }  // namespace balcao::app

@@ -26,32 +26,6 @@ bool TerminaComSemCaixa(const std::string& texto, const std::string& sufixo) {
          LowerCase(texto.substr(texto.size() - sufixo.size())) == LowerCase(sufixo);
 }
 
-// Writes through a temporary file in the same folder and renames it over
-// the target, so an existing document is never left half written.
-void GravarArquivoInteiro(const std::filesystem::path& destino, const std::string& bytes) {
-  std::filesystem::path temporario = destino;
-  temporario += ".tmp";
-  {
-    std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
-    if (!saida) {
-      throw std::system_error(errno, std::generic_category(),
-                              "não foi possível criar " + temporario.string());
-    }
-    saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    saida.flush();
-    if (!saida) {
-      throw std::system_error(errno, std::generic_category(),
-                              "não foi possível gravar " + temporario.string());
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporario, destino, ec);
-  if (ec) {
-    std::filesystem::remove(temporario);
-    throw std::filesystem::filesystem_error("não foi possível gravar", destino, ec);
-  }
-}
-
 }  // namespace
 
 TComponenteDFe::TComponenteDFe() {
@@ -254,7 +228,7 @@ bool TComponenteDFe::Gravar(const std::string& NomeArquivo, const std::string& C
     }
 
     std::filesystem::create_directories(pasta);
-    GravarArquivoInteiro(pasta + nome, conteudo);
+    GravarArquivoAtomico(pasta + nome, conteudo);
     return true;
   } catch (const std::exception& e) {
     GerarException("Erro ao salvar.", &e);

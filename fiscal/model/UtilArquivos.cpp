@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,28 @@
 #include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
+
+namespace detail {
+std::function<void()> AoGravarMetade;
+}
+
+namespace {
+
+// Writes every byte, retrying after signals; 0 or the errno of the failure.
+int EscreverTudo(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::string PathWithDelim(const std::string& caminho) {
   std::string r = Trim(caminho);
@@ -67,20 +90,54 @@ void WriteToTXT(const std::string& arquivo, const std::string& dados, bool adici
   ::flock(fd, LOCK_EX);
   std::string conteudo = dados;
   if (adicionarQuebraLinha) conteudo += "\r\n";
-  size_t escrito = 0;
-  int erro = 0;
-  while (escrito < conteudo.size()) {
-    const ssize_t n = ::write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      erro = errno;
-      break;
-    }
-    escrito += static_cast<size_t>(n);
-  }
+  int erro = EscreverTudo(fd, conteudo.data(), conteudo.size());
   if (::close(fd) != 0 && erro == 0) erro = errno;
   if (erro != 0)
     throw std::system_error(erro, std::generic_category(), "Erro ao gravar " + arquivo);
+}
+
+EGravacaoArquivo::EGravacaoArquivo(int erro, const std::string& arquivo, const std::string& etapa)
+    : std::system_error(erro, std::generic_category(),
+                        "Não foi possível gravar o arquivo " + arquivo + " (" + etapa + ")"),
+      FEtapa(etapa) {}
+
+void GravarArquivoAtomico(const std::string& arquivo, std::string_view dados) {
+  std::string modelo = arquivo + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+  if (fd < 0) throw EGravacaoArquivo(errno, arquivo, "criar temporário");
+  // Until the rename succeeds, the temporary file goes away on every exit.
+  struct Temporario {
+    int fd;
+    const std::string& caminho;
+    bool renomeado = false;
+    ~Temporario() {
+      if (fd >= 0) ::close(fd);
+      if (!renomeado) ::unlink(caminho.c_str());
+    }
+  } temporario{fd, modelo};
+  auto falhar = [&](int erro, const char* etapa) { throw EGravacaoArquivo(erro, arquivo, etapa); };
+
+  struct stat atual {};
+  ::fchmod(fd, ::stat(arquivo.c_str(), &atual) == 0 ? (atual.st_mode & 07777) : 0644);
+  const std::size_t metade = dados.size() / 2;
+  if (const int erro = EscreverTudo(fd, dados.data(), metade)) falhar(erro, "escrever");
+  if (detail::AoGravarMetade) detail::AoGravarMetade();
+  if (const int erro = EscreverTudo(fd, dados.data() + metade, dados.size() - metade))
+    falhar(erro, "escrever");
+  if (::fsync(fd) != 0) falhar(errno, "fsync");
+  temporario.fd = -1;
+  if (::close(fd) != 0) falhar(errno, "fechar");
+  if (::rename(modelo.c_str(), arquivo.c_str()) != 0) falhar(errno, "renomear");
+  temporario.renomeado = true;
+
+  // The rename itself reaches the disk with the folder.
+  std::string pasta = std::filesystem::path(arquivo).parent_path().string();
+  if (pasta.empty()) pasta = ".";
+  const int dfd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
 }
 
 }  // namespace balcao

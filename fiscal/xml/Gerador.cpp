@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "fiscal/model/CodePage.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/TimeZone.h"
+#include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 
@@ -466,13 +466,14 @@ void TGerador::wTexto(const std::string& Texto) {
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo,
                              TFormatoGravacao FormatoGravacao) const {
-  std::ofstream arquivo(CaminhoArquivo, std::ios::binary | std::ios::trunc);
-  if (!arquivo) return false;
   const std::string& texto =
       FormatoGravacao == TFormatoGravacao::fgXML ? ArquivoFormatoXML : ArquivoFormatoTXT;
-  arquivo.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-  arquivo.close();
-  return static_cast<bool>(arquivo);
+  try {
+    GravarArquivoAtomico(CaminhoArquivo, texto);
+    return true;
+  } catch (const EGravacaoArquivo&) {
+    return false;  // the contract: false when the file could not be written
+  }
 }
 
 void TGerador::gtAjustarRegistros(const std::string& /*ID*/) {

@@ -15,6 +15,7 @@
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "app/tabelas/Utilitarios.h"
+#include "fiscal/model/UtilArquivos.h"
 
 using namespace balcao::app;
 
@@ -447,7 +448,7 @@ TEST_F(TabelaTest, QuedaNoMeioDaGravacaoDeixaOArquivoAntigoInteiro) {
   }
   EXPECT_EXIT(
       {
-        detail::AoGravarMetade = [] { _exit(9); };
+        balcao::detail::AoGravarMetade = [] { _exit(9); };
         t.Salvar(arquivo);
       },
       ::testing::ExitedWithCode(9), "");
