@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/DateTime.h"
+#include "fiscal/model/UtilNumeros.h"
 
 namespace balcao::cli {
 namespace {
@@ -17,13 +18,10 @@ const char* const kUso =
 // Only --codigo takes negative values (-1 draws a code, -2 means the code 0).
 std::int64_t Inteiro(const std::string& texto, const std::string& opcao,
                      bool permiteNegativo = false) {
-  std::int64_t valor = 0;
-  const char* fim = texto.data() + texto.size();
-  const auto [p, erro] = std::from_chars(texto.data(), fim, valor);
-  if (texto.empty() || erro != std::errc() || p != fim || (valor < 0 && !permiteNegativo)) {
+  const std::optional<std::int64_t> valor = LerInteiro<std::int64_t>(texto);
+  if (!valor || (*valor < 0 && !permiteNegativo))
     throw UsageError("valor inválido para " + opcao + ": " + texto);
-  }
-  return valor;
+  return *valor;
 }
 
 // The state as its IBGE code ("35") or its abbreviation ("SP").

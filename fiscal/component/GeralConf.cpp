@@ -1,10 +1,9 @@
 #include "fiscal/component/GeralConf.h"
 
-#include <charconv>
-#include <climits>
-#include <cstdint>
+#include <string_view>
 
 #include "fiscal/component/Configuracoes.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/DFeSSL.h"
 
@@ -34,16 +33,11 @@ constexpr Preset kPresets[] = {
 
 // Text read as a 32-bit integer the way the settings accept it: leading
 // blanks, an optional sign, digits to the end; anything else reads as 0.
-std::int64_t LerInteiro(const std::string& texto) {
+int InteiroDaConfiguracao(const std::string& texto) {
   size_t i = 0;
   while (i < texto.size() && static_cast<unsigned char>(texto[i]) <= ' ') ++i;
   if (i < texto.size() && texto[i] == '+') ++i;
-  const char* inicio = texto.data() + i;
-  const char* fim = texto.data() + texto.size();
-  std::int64_t valor = 0;
-  auto [resto, erro] = std::from_chars(inicio, fim, valor);
-  if (erro != std::errc() || resto != fim || valor < INT_MIN || valor > INT_MAX) return 0;
-  return valor;
+  return LerInteiro(std::string_view(texto).substr(i)).value_or(0);
 }
 
 }  // namespace
@@ -91,7 +85,7 @@ void TGeralConf::RecalcularSSLLib() {
 }
 
 int TGeralConf::FormaEmissaoCodigo() const {
-  return static_cast<int>(LerInteiro(TpEmisToStr(FormaEmissao)));
+  return InteiroDaConfiguracao(TpEmisToStr(FormaEmissao));
 }
 
 std::string TGeralConf::FormatoAlerta() const {
@@ -122,12 +116,12 @@ void TGeralConf::Assign(const TGeralConf& source) {
 
 void TGeralConfNFe::SetModeloDF(TModeloDF valor) {
   FModeloDF = valor;
-  FModeloDFCodigo = static_cast<int>(LerInteiro(ModeloDFToStr(valor)));
+  FModeloDFCodigo = InteiroDaConfiguracao(ModeloDFToStr(valor));
 }
 
 void TGeralConfNFe::SetIdCSC(const std::string& valor) {
   if (valor == FIdCSC) return;
-  FIdCSC = IntToStrZero(LerInteiro(valor), 6);
+  FIdCSC = IntToStrZero(InteiroDaConfiguracao(valor), 6);
 }
 
 void TGeralConfNFe::SetCSC(const std::string& valor) {

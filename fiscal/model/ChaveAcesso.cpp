@@ -6,6 +6,7 @@
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilDatas.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
@@ -87,13 +88,12 @@ bool ValidarChave(const std::string& chave) {
   if (d.size() != 44) return false;
   int digito = 0;
   if (!GerarDigito(digito, d.substr(0, 43)) || digito != d[43] - '0') return false;
-  return ValidarCodigoUF(std::stoi(d.substr(0, 2))) && ValidarAAMM(d.substr(2, 4)) &&
+  return ValidarCodigoUF(LerInteiro(d.substr(0, 2)).value_or(0)) && ValidarAAMM(d.substr(2, 4)) &&
          DFeUtil::ValidarCNPJ(d.substr(6, 14));
 }
 
 int ExtrairUFChaveAcesso(const std::string& chave) {
-  const std::string uf = OnlyNumber(chave).substr(0, 2);
-  return StrIsNumber(uf) ? std::stoi(uf) : 0;
+  return LerInteiro(OnlyNumber(chave).substr(0, 2), true).value_or(0);
 }
 
 std::string ExtrairModeloChaveAcesso(const std::string& chave) {
@@ -112,7 +112,7 @@ int ExtrairCodigoChaveAcesso(const std::string& chave) {
   const std::string codigo = ExtrairModeloChaveAcesso(chave) == "59"
                                  ? d.substr(37, 6)
                                  : (d.size() > 35 ? d.substr(35, 8) : "");
-  return StrIsNumber(codigo) ? std::stoi(codigo) : 0;
+  return LerInteiro(codigo, true).value_or(0);
 }
 
 int ExtrairDigitoChaveAcesso(const std::string& chave) {

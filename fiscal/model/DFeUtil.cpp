@@ -7,6 +7,7 @@
 
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/CodePage.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
 #include "validators/Validador.h"
@@ -55,14 +56,15 @@ constexpr int kMunicipiosEspeciais[] = {2201919, 2202251, 2201988, 2611533, 3117
 
 bool ValidarAAMM(const std::string& aamm) {
   if (aamm.size() != 4 || !StrIsNumber(aamm)) return false;
-  const int mes = std::stoi(aamm.substr(2, 2));
+  const int mes = LerInteiro(aamm.substr(2, 2)).value_or(0);
   return mes >= 1 && mes <= 12;
 }
 
 int ValidarCodigoPais(int cPais) {
   const std::string codigo = DFeUtil::IntToStrZero(cPais, 4);
-  if (!StrIsNumber(codigo)) return -1;
-  if (PaisesDoLeiaute()[static_cast<size_t>(std::stoi(codigo))]) return 1;
+  const std::optional<int> numero = LerInteiro(codigo, true);
+  if (!numero) return -1;
+  if (PaisesDoLeiaute()[static_cast<size_t>(*numero)]) return 1;
   const int soma = (codigo[0] - '0') * 4 + (codigo[1] - '0') * 3 + (codigo[2] - '0') * 2;
   const int r = soma % 11;
   const int quarto = codigo[3] - '0';
@@ -85,7 +87,8 @@ bool ValidarMunicipio(int codigo) {
   for (int especial : kMunicipiosEspeciais)
     if (s.substr(0, 6) == std::to_string(especial).substr(0, 6)) return codigo == especial;
   if (s.size() != 7 || !StrIsNumber(s)) return false;
-  if (!ValidarCodigoUF(std::stoi(s.substr(0, 2))) || s.substr(2, 4) == "0000") return false;
+  if (!ValidarCodigoUF(LerInteiro(s.substr(0, 2)).value_or(0)) || s.substr(2, 4) == "0000")
+    return false;
   static constexpr int kPesos[7] = {1, 2, 1, 2, 1, 2, 0};
   int soma = 0;
   for (int i = 0; i < 7; ++i) {

@@ -3,21 +3,13 @@
 
 #include "fiscal/model/NFeIde.h"
 #include "fiscal/model/NFeProduto.h"
+#include "fiscal/model/UtilNumeros.h"
 
 namespace balcao {
 
 namespace {
 
 constexpr double kVersaoPadrao = 2.00;
-
-// The text as a whole decimal integer; 0 when it is anything else.
-int InteiroOuZero(const std::string& texto) {
-  int valor = 0;
-  const char* fim = texto.data() + texto.size();
-  const auto [resto, erro] = std::from_chars(texto.data(), fim, valor);
-  if (erro != std::errc() || resto != fim) return 0;
-  return valor;
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ std::string TInfNFe::VersaoStr() const {
 }
 
 std::string TveicProd::CombDescricao() const {
-  switch (InteiroOuZero(tpComb)) {
+  switch (LerInteiro(tpComb).value_or(0)) {
     case 1:
       return "01 - ALCOOL";
     case 2:

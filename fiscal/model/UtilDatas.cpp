@@ -202,9 +202,7 @@ TDateTime StoD(const std::string& texto) {
   const std::string t = Trim(texto);
   auto parte = [&](size_t inicio, size_t tamanho) {
     if (inicio >= t.size()) return 0;
-    const std::string s = t.substr(inicio, tamanho);
-    if (!StrIsNumber(s)) return 0;
-    return std::stoi(s);
+    return LerInteiro(t.substr(inicio, tamanho), true).value_or(0);
   };
   TDateTime r = 0;
   if (!TryEncodeDateTime(parte(0, 4), parte(4, 2), parte(6, 2), parte(8, 2), parte(10, 2),

@@ -5,9 +5,12 @@
 // significant, the first "." the decimal separator, a "," before it asks for
 // grouping in threes. Masks round half away from zero.
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace balcao {
 
@@ -32,6 +35,21 @@ std::string FormatFloatBr(double valor, const std::string& mascara = "");
 // mask asks for it); the engine of the two above.
 std::string FormatarComMascara(double valor, const std::string& mascara, char separadorDecimal,
                                char separadorMilhar);
+
+// The whole text as a decimal integer of type T: an optional "-" (none when
+// `soDigitos`) followed by digits and nothing else (no blanks, no "+").
+// nullopt for any other text and for a value outside T's range. The one
+// text-to-integer routine of the program: callers say what a bad text means
+// with value_or.
+template <typename T = int>
+std::optional<T> LerInteiro(std::string_view texto, bool soDigitos = false) {
+  if (texto.empty() || (soDigitos && texto.front() == '-')) return std::nullopt;
+  T valor{};
+  const char* fim = texto.data() + texto.size();
+  const auto [resto, erro] = std::from_chars(texto.data(), fim, valor);
+  if (erro != std::errc() || resto != fim) return std::nullopt;
+  return valor;
+}
 
 // "1,5" and "1.5" alike; throws EConvertError for text that does not convert.
 double StringToFloat(const std::string& texto);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
@@ -34,7 +35,7 @@ void TDetEvento::Assign(const TDetEvento& origem) {
 std::int32_t TInfEvento::cOrgao() const {
   if (FcOrgao != 0) return FcOrgao;
   const std::string uf = chNFe.substr(0, std::min<std::size_t>(2, chNFe.size()));
-  return StrIsNumber(uf) ? std::stoi(uf) : 0;
+  return LerInteiro(uf, true).value_or(0);
 }
 
 std::string TInfEvento::TipoEvento() const {

@@ -115,10 +115,8 @@ std::string TextoInteiro(const ValorCampo& valor) {
     std::string t = Trim(*s);
     std::size_t p = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
     if (p < t.size() && StrIsNumber(t.substr(p)) && t.size() <= 19) {
-      try {
-        return std::to_string(std::stoll(t));
-      } catch (const std::exception&) {
-      }
+      if (const auto v = LerInteiro<long long>(t[0] == '+' ? t.substr(1) : t))
+        return std::to_string(*v);
     }
     return "0";
   }

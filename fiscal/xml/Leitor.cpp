@@ -509,7 +509,7 @@ ValorCampo TLeitor::rCampo(TTipoCampo Tipo, const std::string& TAGArg,
       return conteudo;
     case TTipoCampo::tcInt: {
       if (conteudo.size() > 18 || !StrIsNumber(conteudo)) ErroNumero(TAG, conteudo);
-      return std::stoll(conteudo);
+      return LerInteiro<long long>(conteudo).value();
     }
     case TTipoCampo::tcDat:
       return Data(Digitos(conteudo, 1, 4, TAG), Digitos(conteudo, 6, 2, TAG),

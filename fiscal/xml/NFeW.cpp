@@ -31,14 +31,8 @@ bool ApenasBrancos(const std::string& s) {
 
 int TextoParaInteiro(const std::string& s) {
   std::string d = Trim(s);
-  if (d.empty()) return 0;
-  try {
-    size_t pos = 0;
-    long long v = std::stoll(d, &pos);
-    return pos == d.size() ? static_cast<int>(v) : 0;
-  } catch (...) {
-    return 0;
-  }
+  if (d.size() > 1 && d[0] == '+' && d[1] != '-') d.erase(0, 1);
+  return static_cast<int>(LerInteiro<long long>(d).value_or(0));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "fiscal/model/Conversao.h"
 #include "fiscal/model/DFeUtil.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeW.h"
 
@@ -711,7 +712,7 @@ void TNFeW::GerarContribuicaoPorQuantidade(const LayoutContribuicao& l,
 }
 
 void TNFeW::GerarContribuicao(const LayoutContribuicao& l, const ValoresContribuicao& v) {
-  const int cst = v.CST.empty() ? -1 : std::stoi(v.CST);
+  const int cst = LerInteiro(v.CST).value_or(-1);
   const bool tudoZero = v.vBC == Currency() && v.aliquota == Currency() && v.valor == Currency() &&
                         v.qBCProd == Currency() && v.vAliqProd == Currency();
   const bool cstSemValores = (cst >= 4 && cst <= 9) || cst == 49 || cst == 99;
@@ -796,13 +797,7 @@ void TNFeW::GerarISSQN(const TDetCollectionItem& det) {
     if (Layout(310))
       digitos = digitos.substr(0, 2) + (digitos.size() > 3 ? digitos.substr(3, 2) : "");
     digitos = OnlyNumber(digitos);
-    int codigo = 0;
-    try {
-      codigo = digitos.empty() ? 0 : std::stoi(digitos);
-    } catch (...) {
-      codigo = 0;
-    }
-    if (!ValidarCListServ(codigo))
+    if (!ValidarCListServ(LerInteiro(digitos).value_or(0)))
       Alerta("U06", "cListServ", "Lista Prestação de Serviços", "Conteúdo inválido");
   }
   if (Layout(200) && !Layout(300))

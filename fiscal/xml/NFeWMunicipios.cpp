@@ -31,8 +31,8 @@ std::string Normalizar(const std::string& texto) {
 
 int CodigoDaLinha(const std::string& linha) {
   const std::string codigo = Trim(linha.substr(0, 7));
-  if (!StrIsNumber(codigo)) throw EConvertError("'" + codigo + "' não é um valor inteiro válido");
-  return std::stoi(codigo);
+  if (const std::optional<int> numero = LerInteiro(codigo, true)) return *numero;
+  throw EConvertError("'" + codigo + "' não é um valor inteiro válido");
 }
 
 }  // namespace

@@ -91,6 +91,29 @@ TEST_P(LocaleNumerico, FormatFloatBr) {
 INSTANTIATE_TEST_SUITE_P(PontoEVirgula, LocaleNumerico, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "virgula" : "ponto"; });
 
+// The one text-to-integer routine: whole text or nothing, never an
+// exception, and a value out of range is "not an integer" (stoi threw).
+TEST(LerInteiro, TextoInteiroOuNada) {
+  struct Caso {
+    const char* texto;
+    bool soDigitos;
+    std::optional<int> esperado;
+  } casos[] = {{"42", false, 42},
+               {"007", false, 7},
+               {"-15", false, -15},
+               {"-15", true, std::nullopt},
+               {"", false, std::nullopt},
+               {" 1", false, std::nullopt},
+               {"1 ", false, std::nullopt},
+               {"+1", false, std::nullopt},
+               {"12a", false, std::nullopt},
+               {"2147483647", false, 2147483647},
+               {"2147483648", false, std::nullopt},
+               {"99999999999999999999", true, std::nullopt}};
+  for (const Caso& c : casos) EXPECT_EQ(LerInteiro(c.texto, c.soDigitos), c.esperado) << c.texto;
+  EXPECT_EQ(LerInteiro<long long>("9223372036854775807"), 9223372036854775807LL);
+}
+
 TEST(SimpleRoundToEX, HalfAwayFromZero) {
   EXPECT_DOUBLE_EQ(SimpleRoundToEX(2.5, 0), 3);
   EXPECT_DOUBLE_EQ(SimpleRoundToEX(-2.5, 0), -3);
