@@ -41,11 +41,6 @@ const char* const kUsoNfeComponente =
 
 namespace {
 
-bool TerminaCom(const std::string& texto, const std::string& sufixo) {
-  return texto.size() >= sufixo.size() &&
-         LowerCase(texto.substr(texto.size() - sufixo.size())) == sufixo;
-}
-
 // A component as the shop runs it, writing no file of its own.
 void Configurar(TComponenteNFe& c, const std::string& pastaSchemas) {
   TConfiguracoesNFe& conf = c.Configuracoes();
@@ -61,7 +56,7 @@ void Configurar(TComponenteNFe& c, const std::string& pastaSchemas) {
 
 // The document of the file: the JSON form or a stored XML (NFe or nfeProc).
 NotaFiscal& Carregar(TComponenteNFe& c, const std::string& arquivo) {
-  if (TerminaCom(arquivo, ".json")) {
+  if (LowerCase(arquivo).ends_with(".json")) {
     const std::string texto = LerArquivoDocumento(arquivo, kTamanhoMaximoJson);
     NotaFiscal& nota = c.NotasFiscais().Add();
     JsonTextoParaNFe(texto, nota.NFe());
@@ -196,7 +191,7 @@ int NfeRegras(const std::vector<std::string>& argv) {
     NotaFiscal& nota = Carregar(c, arquivo);
     // A sale described in JSON is generated first, as the issuing flow does,
     // which sets its key and numeric code; a stored XML is judged as it is.
-    if (TerminaCom(arquivo, ".json")) nota.GerarXML();
+    if (LowerCase(arquivo).ends_with(".json")) nota.GerarXML();
     const TIde& ide = nota.NFe().Ide;
     TConfiguracoesNFe& conf = c.Configuracoes();
     // The service the document would go to: by default the one its own

@@ -17,10 +17,10 @@ void Acrescentar(std::string& pasta, const std::string& parte) {
   pasta += parte;
 }
 
-bool TerminaCom(std::string pasta, const std::string& sufixo) {
+// The folder ends with `sufixo`, delimiters at its end ignored.
+bool PastaTerminaCom(std::string pasta, const std::string& sufixo) {
   while (!pasta.empty() && pasta.back() == PathDelim) pasta.pop_back();
-  return pasta.size() >= sufixo.size() &&
-         pasta.compare(pasta.size() - sufixo.size(), sufixo.size(), sufixo) == 0;
+  return pasta.ends_with(sufixo);
 }
 
 // Trimmed, with a trailing delimiter; the default fills an empty value.
@@ -133,7 +133,7 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
         break;
       }
       case TTagOrdenacaoPath::opLiteral:
-        if (!ALiteral.empty() && !TerminaCom(pasta, ALiteral)) Acrescentar(pasta, ALiteral);
+        if (!ALiteral.empty() && !PastaTerminaCom(pasta, ALiteral)) Acrescentar(pasta, ALiteral);
         break;
       case TTagOrdenacaoPath::opNenhum:
         break;

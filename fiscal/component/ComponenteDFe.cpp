@@ -17,15 +17,6 @@ namespace {
 
 const char* const kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-bool ComecaCom(const std::string& texto, const std::string& prefixo) {
-  return texto.compare(0, prefixo.size(), prefixo) == 0;
-}
-
-bool TerminaComSemCaixa(const std::string& texto, const std::string& sufixo) {
-  return texto.size() >= sufixo.size() &&
-         LowerCase(texto.substr(texto.size() - sufixo.size())) == LowerCase(sufixo);
-}
-
 }  // namespace
 
 TComponenteDFe::TComponenteDFe() {
@@ -86,7 +77,7 @@ double TComponenteDFe::ExtrairVersaoNomeArquivoSchema(const std::string& NomeArq
   const size_t p = nome.find(FSeparadorDeVersao);
   if (p == std::string::npos) return 0;
   std::string versao = nome.substr(p + FSeparadorDeVersao.size());
-  if (TerminaComSemCaixa(versao, ".xsd")) versao.resize(versao.size() - 4);
+  if (LowerCase(versao).ends_with(".xsd")) versao.resize(versao.size() - 4);
   return VersaoSchemaStringToDouble(versao);
 }
 
@@ -109,7 +100,7 @@ void TComponenteDFe::AchaArquivoSchema(const std::string& NomeSchema, double& Ve
     for (std::filesystem::directory_iterator it(pasta, ec), fim; !ec && it != fim;
          it.increment(ec)) {
       const std::string nome = it->path().filename().string();
-      if (TerminaComSemCaixa(nome, ".xsd")) FListaDeSchemas.push_back(nome);
+      if (LowerCase(nome).ends_with(".xsd")) FListaDeSchemas.push_back(nome);
     }
     std::sort(FListaDeSchemas.begin(), FListaDeSchemas.end());
     FPathDosSchemas = pasta;
@@ -135,7 +126,7 @@ void TComponenteDFe::AchaArquivoSchema(const std::string& NomeSchema, double& Ve
     const std::string prefixo = NomeSchema + FSeparadorDeVersao;
     double melhor = 0;
     for (const std::string& nome : FListaDeSchemas) {
-      if (!ComecaCom(nome, prefixo)) continue;
+      if (!nome.starts_with(prefixo)) continue;
       const double v = ExtrairVersaoNomeArquivoSchema(nome);
       if (v > melhor && v <= Versao) {
         melhor = v;

@@ -6,6 +6,7 @@
 #include "fiscal/component/RegrasNegocio.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilTexto.h"
@@ -67,10 +68,10 @@ NotaFiscal::NotaFiscal(TNotasFiscais& colecao)
   nfe.Ide.tpEmis = conf.Geral().FormaEmissao;
   if (ImpressoraDANFE* impressora = Componente().DANFE()) nfe.Ide.tpImp = impressora->TipoDANFE();
   nfe.Emit.EnderEmit.xPais = "BRASIL";
-  nfe.Emit.EnderEmit.cPais = 1058;
+  nfe.Emit.EnderEmit.cPais = kCodigoPaisBrasil;
   nfe.Emit.EnderEmit.nro = "SEM NUMERO";
   nfe.Dest.EnderDest.xPais = "BRASIL";
-  nfe.Dest.EnderDest.cPais = 1058;
+  nfe.Dest.EnderDest.cPais = kCodigoPaisBrasil;
 }
 
 NotaFiscal::~NotaFiscal() = default;

@@ -47,7 +47,7 @@ void TabelaServicos::LerServicoChaveDeParams(const std::string& NomeSessao,
     // The highest version not above the wished one; the first of equals wins.
     for (const IniDocument::Entry& entrada : FIni.Keys(NomeSessao)) {
       const std::string& chave = entrada.first;
-      if (chave.compare(0, base.size(), base) != 0) continue;
+      if (!chave.starts_with(base)) continue;
       double versaoChave = StringToFloatDef(chave.substr(base.size()), 0);
       if (versaoChave > versaoAchada && versaoChave <= Versao) {
         versaoAchada = versaoChave;

@@ -82,7 +82,7 @@ bool ValidarMod(int modelo, double versao) {
 }
 
 bool ValidarMunicipio(int codigo) {
-  if (codigo == 9999999) return true;
+  if (codigo == kMunicipioExterior) return true;
   const std::string s = std::to_string(codigo);
   for (int especial : kMunicipiosEspeciais)
     if (s.substr(0, 6) == std::to_string(especial).substr(0, 6)) return codigo == especial;
@@ -181,7 +181,7 @@ bool SubStrEmSubStr(const std::string& texto, const std::string& lista) {
     size_t fim = lista.find('|', inicio);
     if (fim == std::string::npos) fim = lista.size();
     const std::string entrada = lista.substr(inicio, fim - inicio);
-    if (!entrada.empty() && texto.compare(0, entrada.size(), entrada) == 0) return true;
+    if (!entrada.empty() && texto.starts_with(entrada)) return true;
     inicio = fim + 1;
   }
   return false;

@@ -7,6 +7,13 @@
 
 namespace balcao {
 
+// The layout's country code of Brazil (cPais).
+inline constexpr int kCodigoPaisBrasil = 1058;
+// The municipality code of every address abroad (cMun), named "EXTERIOR".
+inline constexpr int kMunicipioExterior = 9999999;
+// The line break of the documents, the messages and the files we write.
+inline constexpr const char* kCRLF = "\r\n";
+
 bool ValidarAAMM(const std::string& aamm);
 // 1: in the country table; 0: not listed but its check digit matches;
 // -1: invalid.

@@ -7,6 +7,7 @@
 // collections own their items; Assign (and copying) is a deep copy that
 // shares nothing with its source.
 
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/NFeColecao.h"
 #include "fiscal/model/NFeIde.h"
 #include "fiscal/model/NFeImposto.h"
@@ -23,9 +24,9 @@ namespace balcao {
 class TNFe : public Copiavel<TNFe> {
  public:
   TNFe() {
-    Emit.EnderEmit.cPais = kCodigoBrasil;
+    Emit.EnderEmit.cPais = kCodigoPaisBrasil;
     Emit.EnderEmit.xPais = "BRASIL";
-    Dest.EnderDest.cPais = kCodigoBrasil;
+    Dest.EnderDest.cPais = kCodigoPaisBrasil;
     Dest.EnderDest.xPais = "BRASIL";
   }
   // Every member copies deeply, so the defaulted copies (and Assign) copy
@@ -59,9 +60,6 @@ class TNFe : public Copiavel<TNFe> {
   TinfNFeSupl infNFeSupl;
   TSignature signature;
   TProcNFe procNFe;
-
- private:
-  static constexpr int kCodigoBrasil = 1058;
 };
 
 }  // namespace balcao

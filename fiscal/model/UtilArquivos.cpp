@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
@@ -89,7 +90,7 @@ void WriteToTXT(const std::string& arquivo, const std::string& dados, bool adici
   // Other writers wait while the file is open here.
   ::flock(fd, LOCK_EX);
   std::string conteudo = dados;
-  if (adicionarQuebraLinha) conteudo += "\r\n";
+  if (adicionarQuebraLinha) conteudo += kCRLF;
   int erro = EscreverTudo(fd, conteudo.data(), conteudo.size());
   if (::close(fd) != 0 && erro == 0) erro = errno;
   if (erro != 0)

@@ -1,6 +1,7 @@
 #include "fiscal/model/XmlTexto.h"
 
 #include "fiscal/model/CodePage.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
@@ -30,7 +31,7 @@ std::string ParseText(const std::string& texto, bool decode, bool isUTF8) {
 
 std::string ChangeLineBreak(const std::string& texto, const std::string& quebraLinha) {
   if (Trim(texto).empty()) return texto;
-  std::string r = ReplaceAll(texto, "\r\n", "\n");
+  std::string r = ReplaceAll(texto, kCRLF, "\n");
   r = ReplaceAll(r, "\r", "\n");
   if (quebraLinha != "\n") r = ReplaceAll(r, "\n", quebraLinha);
   return r;

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/security/DFeSSL.h"
 #include "fiscal/security/OpenSSLUtil.h"
 
@@ -28,7 +29,6 @@ struct TRaizesExtras {
 
 namespace {
 
-const char* const kQuebra = "\r\n";
 const char* const kUserAgent = "Balcao-NFCe/1.0";
 
 void IniciarCurl() {
@@ -429,9 +429,9 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
   }
   char cabecalho[256];
   std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d%sErro HTTP: %d%s",
-                FInternalErrorCode, kQuebra, static_cast<int>(FHTTPResultCode), kQuebra);
+                FInternalErrorCode, kCRLF, static_cast<int>(FHTTPResultCode), kCRLF);
   FResposta.clear();
-  throw EDFeException(std::string(cabecalho) + "URL: " + AURL + kQuebra + descricao);
+  throw EDFeException(std::string(cabecalho) + "URL: " + AURL + kCRLF + descricao);
 }
 
 }  // namespace balcao

@@ -13,6 +13,7 @@
 
 #include "fiscal/model/CodePage.h"
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/security/DFeSSL.h"
 
@@ -20,7 +21,6 @@ namespace balcao {
 
 namespace {
 
-const char* const kQuebra = "\r\n";
 constexpr std::size_t kBloco = 32768;
 
 std::string TextoDoNome(X509_NAME* nome) {
@@ -197,7 +197,7 @@ void TDFeOpenSSL::CarregarCertificado() {
   DescarregarCertificado();
 
   const std::string arquivo = FpDFeSSL.ArquivoPFX();
-  const std::string segundaLinha = std::string(kQuebra) + "Utilize \"ArquivoPFX\" ou \"DadosPFX\"";
+  const std::string segundaLinha = std::string(kCRLF) + "Utilize \"ArquivoPFX\" ou \"DadosPFX\"";
   if (arquivo.empty() && FpDFeSSL.DadosPFX().empty()) {
     if (!FpDFeSSL.NumeroSerie().empty()) {
       throw EDFeException("TDFeOpenSSL não suporta carga de Certificado pelo número de série." +
@@ -221,7 +221,7 @@ void TDFeOpenSSL::CarregarCertificado() {
 
   if (!LerPFX(FpDFeSSL.DadosPFX())) {
     FDadosCertificado.Clear();
-    throw EDFeException(std::string("Erro ao ler informações do Certificado.") + kQuebra +
+    throw EDFeException(std::string("Erro ao ler informações do Certificado.") + kCRLF +
                         "Provavelmente a senha está errada");
   }
   FCertificadoLido = true;

@@ -11,6 +11,7 @@
 
 #include "fiscal/model/CodePage.h"
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/security/DFeHttpOpenSSL.h"
@@ -24,7 +25,6 @@ namespace balcao {
 
 namespace {
 
-const char* const kQuebra = "\r\n";
 const char* const kMimePadrao = "application/soap+xml; charset=utf-8";
 
 // The Windows choices have no backend of their own here: the portable ones
@@ -80,7 +80,7 @@ std::string TextoDaLista(const std::vector<std::string>& linhas) {
   std::string texto;
   for (const std::string& linha : linhas) {
     texto += linha;
-    texto += kQuebra;
+    texto += kCRLF;
   }
   return texto;
 }
@@ -412,7 +412,7 @@ bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSche
   if (ArqSchema.empty()) throw EDFeException("Arquivo de Schema não especificado");
   std::error_code ec;
   if (!std::filesystem::exists(ArqSchema, ec)) {
-    throw EDFeException(std::string("Arquivo ") + kQuebra + ArqSchema + kQuebra + "Não encontrado");
+    throw EDFeException(std::string("Arquivo ") + kCRLF + ArqSchema + kCRLF + "Não encontrado");
   }
   return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
 }

@@ -43,7 +43,7 @@ TSSLDgst DigestDoAlgoritmo(const std::string& algoritmo) {
                                          "http://www.w3.org/2001/04/xmldsig-more#"};
   for (const char* prefixo : prefixos) {
     const std::string p = prefixo;
-    if (algoritmo.compare(0, p.size(), p) != 0 || algoritmo.size() == p.size()) continue;
+    if (!algoritmo.starts_with(p) || algoritmo.size() == p.size()) continue;
     const std::string nome = LowerCase(algoritmo.substr(p.size()));
     if (nome == "rsa-sha1") return TSSLDgst::dgstSHA1;
     if (nome == "rsa-sha256") return TSSLDgst::dgstSHA256;

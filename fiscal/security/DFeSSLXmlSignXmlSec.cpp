@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/security/DFeSSL.h"
@@ -24,7 +25,6 @@ namespace balcao {
 
 namespace {
 
-const char* const kQuebra = "\r\n";
 const char* const kMotor = "openssl";
 const char* const kMsgContexto = "Erro: Falha ao criar Ctx \"xmlSecDSigCtxCreate\"";
 
@@ -266,7 +266,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
   const int status = xmlSecDSigCtxSign(ctx.get(), assinatura);
   if (status < 0) {
     throw EDFeException("Erro " + std::to_string(status) + ": Falha ao assinar o Documento" +
-                        kQuebra + ultimoErroXmlSec);
+                        kCRLF + ultimoErroXmlSec);
   }
 
   std::string resultado = SalvarXml(doc.get());

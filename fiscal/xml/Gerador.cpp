@@ -302,7 +302,7 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
     ArquivoFormatoXML += '<';
     ArquivoFormatoXML += TAG;
     ArquivoFormatoXML += '>';
-    if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
+    if (Opcoes.IdentarXML) ArquivoFormatoXML += kCRLF;
   }
 
   if (Identar && !fechamento) ++Opcoes.NivelIdentacao;
@@ -353,7 +353,7 @@ void TGerador::wCampo(TTipoCampo Tipo, const std::string& IDCampo, const std::st
     if (Opcoes.IdentarXML) {
       linha = Identacao();
       linha += Opcoes.TagVaziaNoFormatoResumido ? '<' + TAG + "/>" : '<' + TAG + "></" + TAG + '>';
-      linha += "\r\n";
+      linha += kCRLF;
     } else {
       linha = Opcoes.TagVaziaNoFormatoResumido ? '<' + TAG + atributo + "/>"
                                                : '<' + TAG + atributo + "></" + TAG + '>';
@@ -373,7 +373,7 @@ void TGerador::wCampo(TTipoCampo Tipo, const std::string& IDCampo, const std::st
     ArquivoFormatoXML += "</";
     ArquivoFormatoXML += TAG;
     ArquivoFormatoXML += '>';
-    if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
+    if (Opcoes.IdentarXML) ArquivoFormatoXML += kCRLF;
   }
 }
 
@@ -401,7 +401,7 @@ void TGerador::wCampoCNPJCPF(const std::string& id1, const std::string& id2,
 void TGerador::wCampoDocumento(const std::string& ID, const std::string& TAG,
                                const std::string& numero, int tamanho, int cPais, bool obrigatorio,
                                const std::string& Descricao, bool cnpj) {
-  if (cPais != 1058) {
+  if (cPais != kCodigoPaisBrasil) {
     // Abroad: the element stays, empty.
     wCampo(TTipoCampo::tcStr, ID, TAG, 0, 0, 1, "");
     return;

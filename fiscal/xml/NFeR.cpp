@@ -4,14 +4,13 @@
 
 #include "fiscal/model/Conversao.h"
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeRTexto.h"
 
 namespace balcao {
 
 namespace {
-
-constexpr int kCodigoBrasil = 1058;
 
 // A layout version attribute such as "4.00" (a comma also accepted); false
 // for anything that is not a plain number.
@@ -200,7 +199,7 @@ void LerEndereco(TLeitor& leitor, TEnderecoCampos& e) {
   e.UF = texto("UF");
   e.CEP = inteiro("CEP");
   e.cPais = inteiro("cPais");
-  if (e.cPais == 0) e.cPais = kCodigoBrasil;
+  if (e.cPais == 0) e.cPais = kCodigoPaisBrasil;
   e.xPais = texto("xPais");
   if (e.xPais.empty()) e.xPais = "BRASIL";
   e.fone = texto("fone");

@@ -116,8 +116,8 @@ std::string TNFeW::DataHoraComFuso(TDateTime valor) const {
 }
 
 void TNFeW::AjustarMunicipio(int& cMun, std::string& xMun, std::string& UF, int cPais) const {
-  if (cPais != 1058) {
-    cMun = 9999999;
+  if (cPais != kCodigoPaisBrasil) {
+    cMun = kMunicipioExterior;
     xMun = "EXTERIOR";
     UF = "EX";
     return;
@@ -127,7 +127,7 @@ void TNFeW::AjustarMunicipio(int& cMun, std::string& xMun, std::string& UF, int 
   if (pasta.empty()) pasta = ApplicationPath() + "MunIBGE";
   if (cMun <= 0 && UpperCase(Trim(xMun)) != "EXTERIOR")
     cMun = ObterCodigoMunicipio(xMun, UF, pasta);
-  if (Trim(xMun).empty() && cMun != 9999999) xMun = ObterNomeMunicipio(UF, cMun, pasta);
+  if (Trim(xMun).empty() && cMun != kMunicipioExterior) xMun = ObterNomeMunicipio(UF, cMun, pasta);
 }
 
 // ---------------------------------------------------------------------------
@@ -390,7 +390,7 @@ void TNFeW::GerarEnderEmit() {
   int cMun = ender.cMun;
   std::string xMun = ender.xMun;
   std::string UF = ender.UF;
-  AjustarMunicipio(cMun, xMun, UF, 1058);
+  AjustarMunicipio(cMun, xMun, UF, kCodigoPaisBrasil);
   Gerador.wGrupo("enderEmit", "C05");
   Texto("C06", "xLgr", 2, 60, 1, ender.xLgr, "Logradouro");
   Texto("C07", "nro", 1, 60, 1, ExecutarAjusteTagNro(Opcoes.AjustarTagNro, ender.nro), "Número");
@@ -402,7 +402,7 @@ void TNFeW::GerarEnderEmit() {
   Texto("C12", "UF", 2, 2, 1, UF, "Sigla da UF");
   AlertaUF("C12", "UF", UF);
   Inteiro("C13", "CEP", 8, 8, 1, ender.CEP, "CEP");
-  Inteiro("C14", "cPais", 4, 4, 0, 1058, "Código do País");
+  Inteiro("C14", "cPais", 4, 4, 0, kCodigoPaisBrasil, "Código do País");
   Texto("C15", "xPais", 1, 60, 0, ender.xPais, "Nome do País");
   Texto("C16", "fone", 6, 14, 0, OnlyNumber(ender.fone), "Telefone");
   Gerador.wGrupo("/enderEmit");
@@ -430,8 +430,8 @@ void TNFeW::GerarDest() {
   TDest& dest = NFe->Dest;
   const bool nfe = NFe->Ide.modelo == 55;
   Gerador.wGrupo("dest", "E01");
-  if (Layout(300) &&
-      (!dest.idEstrangeiro.empty() || (dest.EnderDest.cPais != 0 && dest.EnderDest.cPais != 1058)))
+  if (Layout(300) && (!dest.idEstrangeiro.empty() ||
+                      (dest.EnderDest.cPais != 0 && dest.EnderDest.cPais != kCodigoPaisBrasil)))
     Texto("E03a", "idEstrangeiro", 0, 20, 1, dest.idEstrangeiro,
           "Documento de Identificação do Estrangeiro");
   else
