@@ -11,27 +11,6 @@ void TDetEvento::SetxCondUso(const std::string& valor) {
   FxCondUso = valor.empty() ? std::string(kCondicaoUsoCCe) : valor;
 }
 
-void TDetEvento::Assign(const TDetEvento& origem) {
-  versao = origem.versao;
-  descEvento = origem.descEvento;
-  xCorrecao = origem.xCorrecao;
-  FxCondUso = origem.FxCondUso;
-  nProt = origem.nProt;
-  xJust = origem.xJust;
-  cOrgaoAutor = origem.cOrgaoAutor;
-  tpAutor = origem.tpAutor;
-  verAplic = origem.verAplic;
-  dhEmi = origem.dhEmi;
-  tpNF = origem.tpNF;
-  IE = origem.IE;
-  dest = origem.dest;
-  vNF = origem.vNF;
-  vICMS = origem.vICMS;
-  vST = origem.vST;
-  itemPedido.Assign(origem.itemPedido);
-  idPedidoCancelado = origem.idPedidoCancelado;
-}
-
 std::int32_t TInfEvento::cOrgao() const {
   if (FcOrgao != 0) return FcOrgao;
   const std::string uf = chNFe.substr(0, std::min<std::size_t>(2, chNFe.size()));
@@ -142,19 +121,6 @@ std::string TInfEvento::DescricaoTipoEvento(TTpEvento tipo) {
   evento.tpEvento = tipo;
   const std::string desc = evento.DescEvento();
   return desc.empty() ? "Não Definido" : desc;
-}
-
-void TInfEvento::Assign(const TInfEvento& origem) {
-  Id = origem.Id;
-  tpAmb = origem.tpAmb;
-  CNPJ = origem.CNPJ;
-  FcOrgao = origem.FcOrgao;
-  chNFe = origem.chNFe;
-  dhEvento = origem.dhEvento;
-  tpEvento = origem.tpEvento;
-  nSeqEvento = origem.nSeqEvento;
-  versaoEvento = origem.versaoEvento;
-  detEvento.Assign(origem.detEvento);
 }
 
 }  // namespace balcao

@@ -37,7 +37,7 @@ class TitemPedidoCollectionItem {
   std::int32_t qtdeItem = 0;
 };
 
-class TDetEvento {
+class TDetEvento : public Copiavel<TDetEvento> {
  public:
   std::string versao;
   std::string descEvento;
@@ -61,13 +61,11 @@ class TDetEvento {
   TColecao<TitemPedidoCollectionItem> itemPedido;
   std::string idPedidoCancelado;
 
-  void Assign(const TDetEvento& origem);
-
  private:
   std::string FxCondUso;
 };
 
-class TInfEvento {
+class TInfEvento : public Copiavel<TInfEvento> {
  public:
   std::string Id;
   TTipoAmbiente tpAmb = TTipoAmbiente::taProducao;
@@ -89,8 +87,6 @@ class TInfEvento {
   std::string DescEvento() const;
   // The heading of a printed event.
   static std::string DescricaoTipoEvento(TTpEvento tipo);
-
-  void Assign(const TInfEvento& origem);
 
  private:
   std::int32_t FcOrgao = 0;

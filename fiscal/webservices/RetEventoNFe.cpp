@@ -8,27 +8,6 @@
 
 namespace balcao {
 
-void TRetInfEvento::Assign(const TRetInfEvento& origem) {
-  Id = origem.Id;
-  NomeArquivo = origem.NomeArquivo;
-  tpAmb = origem.tpAmb;
-  verAplic = origem.verAplic;
-  cOrgao = origem.cOrgao;
-  cStat = origem.cStat;
-  xMotivo = origem.xMotivo;
-  chNFe = origem.chNFe;
-  tpEvento = origem.tpEvento;
-  xEvento = origem.xEvento;
-  nSeqEvento = origem.nSeqEvento;
-  CNPJDest = origem.CNPJDest;
-  emailDest = origem.emailDest;
-  cOrgaoAutor = origem.cOrgaoAutor;
-  dhRegEvento = origem.dhRegEvento;
-  nProt = origem.nProt;
-  chNFePend.Assign(origem.chNFePend);
-  XML = origem.XML;
-}
-
 namespace {
 
 using leitura::Ambiente;

@@ -22,7 +22,7 @@ class TRetchNFePendCollectionItem {
 };
 
 // The answer for one event.
-class TRetInfEvento {
+class TRetInfEvento : public Copiavel<TRetInfEvento> {
  public:
   std::string Id;
   // Full name of the processed event file written.
@@ -45,8 +45,6 @@ class TRetInfEvento {
   // The answer's infEvento element as read, or the processed event once
   // built.
   std::string XML;
-
-  void Assign(const TRetInfEvento& origem);
 };
 
 class TRetEventoCollectionItem {
