@@ -15,6 +15,7 @@
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilArquivos.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/webservices/WebServices.h"
 
@@ -98,9 +99,9 @@ void AplicarOpcoes(TComponenteNFe& c, const Args& args) {
   if (args.Has("--raizes")) conf.WebServices().SetPastaCertificadosRaiz(args.Get("--raizes"));
   if (args.Has("--timeout")) {
     const std::string t = args.Get("--timeout");
-    if (t.empty() || !StrIsNumber(t))
-      throw UsageError("--timeout: milissegundos\n" + std::string(kUsoSefaz));
-    conf.WebServices().SetTimeOut(std::stoi(t));
+    const std::optional<int> ms = LerInteiro(t, true);
+    if (!ms) throw UsageError("--timeout: milissegundos\n" + std::string(kUsoSefaz));
+    conf.WebServices().SetTimeOut(*ms);
   }
 }
 
@@ -284,10 +285,9 @@ int Inutilizar(const std::vector<std::string>& argv) {
   if (!args.positional.empty()) throw UsageError(kUsoSefaz);
   auto numero = [&](const std::string& opcao, const std::string& padrao) {
     const std::string v = args.Has(opcao) ? args.Get(opcao) : padrao;
-    if (v.empty() || !StrIsNumber(v) || v.size() > 9) {
-      throw UsageError(opcao + ": número inválido\n" + kUsoSefaz);
-    }
-    return std::stoi(v);
+    const std::optional<int> n = LerInteiro(v, true);
+    if (!n || v.size() > 9) throw UsageError(opcao + ": número inválido\n" + kUsoSefaz);
+    return *n;
   };
   const int serie = numero("--serie", args.Require("--serie"));
   const int inicio = numero("--inicio", args.Require("--inicio"));

@@ -52,7 +52,7 @@ std::string DoisPrimeirosTexto(int codigo) {
 // The same as a number; 0 when it is not one.
 int DoisPrimeiros(int codigo) {
   const std::string texto = DoisPrimeirosTexto(codigo);
-  return StrIsNumber(texto) ? std::stoi(texto) : 0;
+  return LerInteiro(texto, true).value_or(0);
 }
 
 bool ComecaCom(const std::string& texto, char c) {
@@ -115,7 +115,7 @@ TDateTime InicioTabelaNCM() {
 // in Brazil a named municipality has a valid code of the place's state.
 void RegrasDoLocal(const TLocalCampos& local, const char* exterior, const char* digito,
                    const char* UF, ListaErros& erros) {
-  erros.Se(local.UF == "EX" && local.cMun != 9999999, exterior);
+  erros.Se(local.UF == "EX" && local.cMun != kMunicipioExterior, exterior);
   erros.Se(local.UF != "EX" && !Vazio(local.xMun) && !ValidarMunicipio(local.cMun), digito);
   erros.Se(!Vazio(local.UF) && local.UF != "EX" && local.cMun > 0 &&
                DoisPrimeiros(local.cMun) != UFparaCodigo(local.UF),
@@ -352,7 +352,8 @@ void RegrasDaNFe(const TNFe& nfe, TDateTime agora, ListaErros& erros) {
   erros.Se(EmBranco(dest.xNome), "724-Rejeição: NF-e sem o nome do destinatário");
   erros.Se(EmBranco(dest.EnderDest.xLgr),
            "726-Rejeição: NF-e sem a informação de endereço do destinatário");
-  erros.Se(UFDest == "EX" ? dest.EnderDest.cMun != 9999999 : !ValidarMunicipio(dest.EnderDest.cMun),
+  erros.Se(UFDest == "EX" ? dest.EnderDest.cMun != kMunicipioExterior
+                          : !ValidarMunicipio(dest.EnderDest.cMun),
            "509-Rejeição: Informado código de município diferente de \"9999999\" para operação "
            "com o exterior");
   erros.Se(ide.idDest == TDestinoOperacao::doExterior && UFDest != "EX",

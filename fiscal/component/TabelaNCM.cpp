@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
@@ -25,7 +26,7 @@ struct EntradaNCM {
 // "AAAA-MM-DD" as AAAAMMDD; 0 for an empty or unreadable text.
 std::int32_t DataDoTexto(const std::string& texto) {
   const std::string digitos = OnlyNumber(texto);
-  return digitos.size() == 8 ? std::stoi(digitos) : 0;
+  return digitos.size() == 8 ? LerInteiro(digitos).value_or(0) : 0;
 }
 
 // Lines "ncm;inicio;fim;exportacao", sorted by code; "#" starts a comment.
@@ -37,7 +38,7 @@ const std::vector<EntradaNCM>& Tabela() {
       const std::vector<std::string> campos = Split(';', linha);
       if (campos.size() < 3 || campos[0].size() != 8 || !StrIsNumber(campos[0])) continue;
       EntradaNCM e;
-      e.codigo = std::stoi(campos[0]);
+      e.codigo = LerInteiro(campos[0]).value_or(0);
       e.inicio = DataDoTexto(campos[1]);
       e.fim = DataDoTexto(campos[2]);
       e.fimSoExportacao = campos.size() > 3 && Trim(campos[3]) == "S";
@@ -54,7 +55,7 @@ const std::vector<EntradaNCM>& Tabela() {
 
 bool NCMVigente(const std::string& NCM, TDateTime data, bool exportacao) {
   if (NCM.size() != 8 || !StrIsNumber(NCM)) return false;
-  const std::int32_t codigo = std::stoi(NCM);
+  const std::int32_t codigo = LerInteiro(NCM).value_or(0);
   const std::vector<EntradaNCM>& tabela = Tabela();
   const auto it =
       std::lower_bound(tabela.begin(), tabela.end(), codigo,

@@ -29,7 +29,8 @@ const std::array<bool, 10000>& PaisesDoLeiaute() {
       const size_t separador = linha.find(';');
       if (separador == 0 || separador > 4) continue;  // header, comments, empty lines
       const std::string codigo = linha.substr(0, separador);
-      if (StrIsNumber(codigo)) lista[static_cast<size_t>(std::stoi(codigo))] = true;
+      if (const std::optional<int> n = LerInteiro(codigo, true))
+        lista[static_cast<size_t>(*n)] = true;
     }
     return lista;
   }();
