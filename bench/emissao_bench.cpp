@@ -20,6 +20,7 @@
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/model/DateTime.h"
+#include "tests/support/VendaExemplo.h"
 
 namespace balcao {
 namespace {
@@ -53,65 +54,6 @@ void Configurar(TComponenteNFe& c) {
   conf.Arquivos().SetPathSchemas(kShared + "/schemas");
 }
 
-// A sale of `itens` items of 10.00 each.
-void PreencherVenda(TNFe& nfe, int itens = 3) {
-  nfe.infNFe.SetVersao(4.00);
-  TIde& ide = nfe.Ide;
-  ide.cUF = 35;
-  ide.cNF = 20304050;
-  ide.natOp = "VENDA AO CONSUMIDOR";
-  ide.modelo = 65;
-  ide.serie = 1;
-  ide.nNF = 101;
-  ide.dEmi = EncodeDateTime(2024, 3, 15, 10, 30, 0, 0);
-  ide.tpNF = TTipoNFe::tnSaida;
-  ide.cMunFG = 3550308;
-  ide.tpImp = TTipoImpressao::tiNFCe;
-  ide.tpAmb = TTipoAmbiente::taHomologacao;
-  ide.indFinal = TConsumidorFinal::cfConsumidorFinal;
-  ide.indPres = TPresencaComprador::pcPresencial;
-  ide.verProc = "Balcao";
-  nfe.Emit.CNPJCPF = "06157250000116";
-  nfe.Emit.xNome = "LOJA DE TESTE LTDA";
-  nfe.Emit.EnderEmit.xLgr = "RUA DAS FLORES";
-  nfe.Emit.EnderEmit.nro = std::string("5");  // a literal here trips a false -Wrestrict of GCC 12
-  nfe.Emit.EnderEmit.xBairro = "CENTRO";
-  nfe.Emit.EnderEmit.cMun = 3550308;
-  nfe.Emit.EnderEmit.xMun = "SAO PAULO";
-  nfe.Emit.EnderEmit.UF = "SP";
-  nfe.Emit.EnderEmit.CEP = 1001000;
-  nfe.Emit.IE = "110042490114";
-  nfe.Emit.CRT = TCRT::crtSimplesNacional;
-  nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
-  for (int i = 1; i <= itens; ++i) {
-    TDetCollectionItem& det = nfe.Det.Add();
-    TProd& p = det.Prod;
-    p.nItem = i;
-    p.cProd = std::to_string(1000 + i);
-    p.cEAN = "SEM GTIN";
-    p.xProd = std::string("PRODUTO ").append(p.cProd);
-    p.NCM = "19052090";
-    p.CFOP = "5102";
-    p.uCom = "UN";
-    p.qCom = Currency(1);
-    p.vUnCom = 10;
-    p.vProd = Currency(10);
-    p.cEANTrib = "SEM GTIN";
-    p.uTrib = "UN";
-    p.qTrib = Currency(1);
-    p.vUnTrib = 10;
-    det.Imposto.ICMS.CSOSN = TCSOSNIcms::csosn102;
-    det.Imposto.PIS.CST = TCstPis::pis99;
-    det.Imposto.COFINS.CST = TCstCofins::cof99;
-  }
-  nfe.Total.ICMSTot.vProd = Currency(10 * itens);
-  nfe.Total.ICMSTot.vNF = Currency(10 * itens);
-  nfe.Transp.modFrete = TModalidadeFrete::mfSemFrete;
-  TpagCollectionItem& pag = nfe.pag.Add();
-  pag.tPag = TFormaPagamento::fpDinheiro;
-  pag.vPag = Currency(10 * itens);
-}
-
 // Generate, sign (with the QR code) and validate one NFC-e; the
 // certificate is loaded once, as in a running shop. Argument: the XML
 // signing backend (1 xmlsec, 4 libxml2).
@@ -122,7 +64,7 @@ void BM_EmissaoNFCe(benchmark::State& state) {
   c.Configuracoes().Geral().SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(state.range(0)));
   c.SSL().CarregarCertificado();
   NotaFiscal& nota = c.NotasFiscais().Add();
-  PreencherVenda(nota.NFe());
+  teste::PreencherVenda(nota.NFe(), 101, 3);
   nota.Assinar();
   nota.Validar();
   for (auto _ : state) {
@@ -145,7 +87,7 @@ void BM_Etapa(benchmark::State& state) {
   c.Configuracoes().Geral().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
   c.SSL().CarregarCertificado();
   NotaFiscal& nota = c.NotasFiscais().Add();
-  PreencherVenda(nota.NFe());
+  teste::PreencherVenda(nota.NFe(), 101, 3);
   nota.Assinar();
   for (auto _ : state) {
     switch (state.range(0)) {
@@ -196,7 +138,7 @@ void BM_RegrasDeNegocio100Itens(benchmark::State& state) {
   Configurar(c);
   c.Configuracoes().WebServices().Ambiente = TTipoAmbiente::taHomologacao;
   NotaFiscal& nota = c.NotasFiscais().Add();
-  PreencherVenda(nota.NFe(), 100);
+  teste::PreencherVenda(nota.NFe(), 101, 100);
   nota.NFe().Ide.dEmi = Now();
   nota.GerarXML();
   if (!nota.ValidarRegrasdeNegocios()) state.SkipWithError(nota.ErroRegrasdeNegocios.c_str());

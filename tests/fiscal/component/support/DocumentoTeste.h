@@ -16,6 +16,7 @@
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
+#include "tests/support/VendaExemplo.h"
 
 namespace balcao::teste {
 
@@ -66,71 +67,6 @@ inline void ConfigurarComoLoja(TComponenteNFe& c, const std::string& pasta) {
   conf.Arquivos().SetSepararPorMes(true);
   conf.Arquivos().AdicionarLiteral = false;
   balcao::TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
-}
-
-// One NFC-e sale of the shop (Simples Nacional, cash), emitter matching the
-// test certificate.
-inline void PreencherVenda(TNFe& nfe, int nNF = 101) {
-  nfe.infNFe.SetVersao(4.00);
-  TIde& ide = nfe.Ide;
-  ide.cUF = 35;
-  ide.cNF = 20304050;
-  ide.natOp = "VENDA AO CONSUMIDOR";
-  ide.modelo = 65;
-  ide.serie = 1;
-  ide.nNF = nNF;
-  ide.dEmi = EncodeDateTime(2024, 3, 15, 10, 30, 0, 0);
-  ide.tpNF = TTipoNFe::tnSaida;
-  ide.idDest = TDestinoOperacao::doInterna;
-  ide.cMunFG = 3550308;
-  ide.tpImp = TTipoImpressao::tiNFCe;
-  ide.tpEmis = TTipoEmissao::teNormal;
-  ide.tpAmb = TTipoAmbiente::taHomologacao;
-  ide.finNFe = TFinalidadeNFe::fnNormal;
-  ide.indFinal = TConsumidorFinal::cfConsumidorFinal;
-  ide.indPres = TPresencaComprador::pcPresencial;
-  ide.verProc = "Balcao";
-
-  TEmit& e = nfe.Emit;
-  e.CNPJCPF = "06157250000116";
-  e.xNome = "LOJA DE TESTE LTDA";
-  e.EnderEmit.xLgr = "RUA DAS FLORES";
-  e.EnderEmit.nro = "5";
-  e.EnderEmit.xBairro = "CENTRO";
-  e.EnderEmit.cMun = 3550308;
-  e.EnderEmit.xMun = "SAO PAULO";
-  e.EnderEmit.UF = "SP";
-  e.EnderEmit.CEP = 1001000;
-  e.IE = "110042490114";
-  e.CRT = TCRT::crtSimplesNacional;
-  nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
-
-  TDetCollectionItem& det = nfe.Det.Add();
-  TProd& p = det.Prod;
-  p.nItem = 1;
-  p.cProd = "0001";
-  p.cEAN = "SEM GTIN";
-  p.xProd = "PAO FRANCES";
-  p.NCM = "19052090";
-  p.CFOP = "5102";
-  p.uCom = "UN";
-  p.qCom = Currency(2);
-  p.vUnCom = 6.25;
-  p.vProd = Currency::FromString("12.50");
-  p.cEANTrib = "SEM GTIN";
-  p.uTrib = "UN";
-  p.qTrib = Currency(2);
-  p.vUnTrib = 6.25;
-  det.Imposto.ICMS.CSOSN = TCSOSNIcms::csosn102;
-  det.Imposto.PIS.CST = TCstPis::pis99;
-  det.Imposto.COFINS.CST = TCstCofins::cof99;
-
-  nfe.Total.ICMSTot.vProd = Currency::FromString("12.50");
-  nfe.Total.ICMSTot.vNF = Currency::FromString("12.50");
-  nfe.Transp.modFrete = TModalidadeFrete::mfSemFrete;
-  TpagCollectionItem& pag = nfe.pag.Add();
-  pag.tPag = TFormaPagamento::fpDinheiro;
-  pag.vPag = Currency::FromString("12.50");
 }
 
 }  // namespace balcao::teste
