@@ -6,17 +6,18 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
-#include <memory>
 #include <string>
+
+#include "fiscal/model/RecursoC.h"
 
 namespace balcao {
 
 inline void BM_AssinaturaRSA2048(benchmark::State& state) {
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(EVP_RSA_gen(2048), &EVP_PKEY_free);
+  const RecursoC<EVP_PKEY, EVP_PKEY_free> chave(EVP_RSA_gen(2048));
   const std::string dados(1024, 'x');
   unsigned char assinatura[512];
   for (auto _ : state) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    const RecursoC<EVP_MD_CTX, EVP_MD_CTX_free> ctx(EVP_MD_CTX_new());
     size_t tamanho = sizeof(assinatura);
     EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, chave.get());
     EVP_DigestSign(ctx.get(), assinatura, &tamanho,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -273,11 +272,7 @@ int NfeDanfe(const std::vector<std::string>& argv) {
       if (destino) {
         EnviarEscPos(bytes, *destino);
       } else {
-        const std::string saida = args.Get("--escpos");
-        std::ofstream out(saida, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + saida);
+        GravarArquivoAtomico(args.Get("--escpos"), bytes);
       }
     }
     return 0;

@@ -259,7 +259,7 @@ int NfeCancelar(const std::vector<std::string>& argv) {
     const Contexto ctx = Configurar(c, args);
     if (ctx.CNPJ.empty()) throw UsageError("informe --cnpj ou o certificado (--pfx)");
     TWebServices ws(c);
-    ws.EventoNFe.idLote = std::stoll(lote);
+    ws.EventoNFe.idLote = LerInteiro<long long>(lote).value_or(0);
     TInfEvento& ev = ws.EventoNFe.Evento.Add().InfEvento;
     ev.chNFe = chave;
     ev.CNPJ = ctx.CNPJ;

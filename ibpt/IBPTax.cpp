@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "fiscal/model/CodePage.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilDatas.h"
 #include "fiscal/model/UtilNumeros.h"
@@ -77,15 +77,6 @@ std::string EscaparXml(const std::string& texto) {
   return ParseText(UTF8ToCP1252(texto), false);
 }
 
-// A whole decimal number and nothing else.
-std::optional<int> LerInteiro(const std::string& texto) {
-  int valor = 0;
-  const char* fim = texto.data() + texto.size();
-  auto [p, erro] = std::from_chars(texto.data(), fim, valor);
-  if (erro != std::errc() || p != fim || texto.empty()) return std::nullopt;
-  return valor;
-}
-
 std::string Numero(int n) {
   return std::to_string(n);
 }
@@ -124,7 +115,7 @@ Currency ValorAproximadoTributos(Currency valor, Currency aliquota) {
 }
 
 std::string DecodificarTabelaIBPT(std::string bytes) {
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   if (EhUTF8Valido(bytes)) return bytes;
   return CP1252ToUTF8(bytes);
 }
@@ -332,7 +323,7 @@ void TIBPTax::Exportar(const std::string& AArquivo, TIBPTaxExporta ATipo) const 
         auto taxa = [&](double v) { return PadLeft(Taxa(v * 100), 4, '0'); };
         o << texto(r.NCM, 10) << texto(r.Excecao, 2) << texto(Numero(static_cast<int>(r.Tabela)), 1)
           << taxa(r.FederalNacional) << taxa(r.FederalImportado) << taxa(r.Estadual)
-          << taxa(r.Municipal) << texto(r.Descricao, 400) << "\r\n";
+          << taxa(r.Municipal) << texto(r.Descricao, 400) << kCRLF;
       }
       break;
     }
@@ -352,7 +343,7 @@ void TIBPTax::Exportar(const std::string& AArquivo, TIBPTaxExporta ATipo) const 
           if (i) o << sep;
           o << '"' << campos[i] << '"';
         }
-        o << "\r\n";
+        o << kCRLF;
       }
       break;
     }

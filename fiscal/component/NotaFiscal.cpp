@@ -260,7 +260,7 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
   ErroRegrasdeNegocios.clear();
   if (erros.empty()) return true;
   ErroRegrasdeNegocios =
-      "Erro(s) nas Regras de negócios da nota: " + std::to_string(FNFe->Ide.nNF) + "\r\n" + erros;
+      "Erro(s) nas Regras de negócios da nota: " + std::to_string(FNFe->Ide.nNF) + kCRLF + erros;
   return false;
 }
 

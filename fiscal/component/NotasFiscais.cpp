@@ -4,6 +4,7 @@
 
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
@@ -103,7 +104,7 @@ bool TNotasFiscais::ValidarRegrasdeNegocios(std::string& Erros) {
   bool todas = true;
   for (auto& item : FItems) {
     if (!item->ValidarRegrasdeNegocios()) {
-      Erros += item->ErroRegrasdeNegocios + "\r\n";
+      Erros += item->ErroRegrasdeNegocios + kCRLF;
       todas = false;
     }
   }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "fiscal/model/CodePage.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
@@ -53,7 +54,7 @@ std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados) {
     digValHex = LowerCase(digValHex);
   }
   const bool versao2 = dados.Versao == TVersaoQrCode::veqr200;
-  const long long idCSC = std::atoll(Trim(dados.IdCSC).c_str());
+  const long long idCSC = LerInteiro<long long>(Trim(dados.IdCSC)).value_or(0);
   const std::string cIdCSC = versao2 ? std::to_string(idCSC) : IntToStrZero(idCSC, 6);
   const std::string sNF = ValorQRCode(dados.ValorTotalNF);
 

@@ -20,7 +20,7 @@ class ListaErros {
   void Se(bool falhou, const char* mensagem) {
     if (!falhou) return;
     FTexto += mensagem;
-    FTexto += "\r\n";
+    FTexto += kCRLF;
   }
   const std::string& Texto() const { return FTexto; }
 
@@ -53,10 +53,6 @@ std::string DoisPrimeirosTexto(int codigo) {
 int DoisPrimeiros(int codigo) {
   const std::string texto = DoisPrimeirosTexto(codigo);
   return LerInteiro(texto, true).value_or(0);
-}
-
-bool ComecaCom(const std::string& texto, char c) {
-  return !texto.empty() && texto[0] == c;
 }
 
 size_t TamanhoDosDigitos(const std::string& texto) {
@@ -429,7 +425,7 @@ void RegrasDosItens(const TNFe& nfe, ListaErros& erros, Somas& s) {
       erros.Se(!Vazio(ipi.cEnq) || ipi.vBC != Currency() || ipi.qUnid != Currency() ||
                    ipi.vUnid != Currency() || ipi.pIPI != Currency() || ipi.vIPI != Currency(),
                "742-Rejeição: NFC-e com grupo do IPI");
-      erros.Se(AlgumPositivo({ii.vBc, ii.vDespAdu, ii.vII, ii.vIOF}) || ComecaCom(prod.CFOP, '3'),
+      erros.Se(AlgumPositivo({ii.vBc, ii.vDespAdu, ii.vII, ii.vIOF}) || prod.CFOP.starts_with('3'),
                "743-Rejeição: NFC-e com grupo do II");
       const TPISST& pisst = item.Imposto.PISST;
       erros.Se(AlgumPositivo({pisst.vBc, pisst.pPis, pisst.qBCProd, pisst.vAliqProd, pisst.vPIS}),
@@ -453,7 +449,7 @@ void RegrasDosItens(const TNFe& nfe, ListaErros& erros, Somas& s) {
              "287-Rejeição: Código Município do FG - ISSQN: dígito inválido");
 
     if (prod.veicProd.tpOP == TTipoOperacao::toFaturamentoDireto) s.faturamentoDireto = true;
-    if (ComecaCom(prod.CFOP, '3')) s.importacao = true;
+    if (prod.CFOP.starts_with('3')) s.importacao = true;
     if (prod.IndTot != TIndicadorTotal::itSomaTotalNFe) continue;
     s.vTotTrib += item.Imposto.vTotTrib;
     s.vBC += icms.vBC;

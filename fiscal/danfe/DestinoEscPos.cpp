@@ -14,6 +14,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fiscal/model/RecursoC.h"
+#include "fiscal/model/UtilNumeros.h"
+
 extern char** environ;
 
 namespace balcao {
@@ -87,7 +90,7 @@ void EnviarRede(const std::string& bytes, const DestinoEscPos& d, int segundos) 
   const int r = ::getaddrinfo(d.Host.c_str(), std::to_string(d.Porta).c_str(), &dicas, &lista);
   if (r != 0)
     throw std::runtime_error("Impressora " + onde + " não encontrada: " + gai_strerror(r));
-  std::unique_ptr<addrinfo, void (*)(addrinfo*)> enderecos(lista, ::freeaddrinfo);
+  const RecursoC<addrinfo, ::freeaddrinfo> enderecos(lista);
   std::string motivo = "sem endereço";
   for (addrinfo* a = lista; a != nullptr; a = a->ai_next) {
     Descritor s(
@@ -167,7 +170,7 @@ bool NomeDeFilaValido(const std::string& fila) {
 
 DestinoEscPos LerDestinoEscPos(const std::string& texto) {
   DestinoEscPos d;
-  if (texto.rfind("tcp://", 0) == 0) {
+  if (texto.starts_with("tcp://")) {
     d.Tipo = TTipoDestinoEscPos::Rede;
     std::string resto = texto.substr(6);
     if (!resto.empty() && resto.back() == '/') resto.pop_back();
@@ -187,11 +190,11 @@ DestinoEscPos LerDestinoEscPos(const std::string& texto) {
     if (!porta.empty()) {
       if (porta.size() > 5 || porta.find_first_not_of("0123456789") != std::string::npos)
         throw std::invalid_argument("Porta de impressora inválida: " + porta);
-      d.Porta = std::stoi(porta);
+      d.Porta = LerInteiro(porta).value_or(0);
       if (d.Porta < 1 || d.Porta > 65535)
         throw std::invalid_argument("Porta de impressora inválida: " + porta);
     }
-  } else if (texto.rfind("cups:", 0) == 0) {
+  } else if (texto.starts_with("cups:")) {
     d.Tipo = TTipoDestinoEscPos::FilaCUPS;
     d.Fila = texto.substr(5);
     if (!NomeDeFilaValido(d.Fila))

@@ -9,10 +9,11 @@
 #include "fiscal/model/ConversaoImpostos.h"
 #include "fiscal/model/ConversaoPagamento.h"
 #include "fiscal/model/ConversaoVeiculos.h"
+#include "fiscal/model/DFeUtil.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/UtilDatas.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
-#include "fiscal/model/NFe.h"
 #include "validators/Formatacao.h"
 
 namespace balcao {
@@ -257,7 +258,7 @@ std::string QuebrarEmLinhas(const std::string& texto) {
   for (const std::string& parte : Split(';', texto)) {
     const std::string p = Trim(parte);
     if (p.empty()) continue;
-    if (!r.empty()) r += "\r\n";
+    if (!r.empty()) r += kCRLF;
     r += p;
   }
   return r;
@@ -798,9 +799,9 @@ void TNFeFRClass::CarregaDadosProdutos() {
       std::string un = p.uCom, qt = FormatarComMascara(Dbl(p.qCom), mqf, ',', '.'),
                   val = vu(p.vUnCom);
       if (p.qTrib > Currency() || p.vUnTrib > 0) {
-        un += "\r\n" + p.uTrib;
-        qt += "\r\n" + FormatarComMascara(Dbl(p.qTrib), mqf, ',', '.');
-        val += "\r\n" + vu(p.vUnTrib);
+        un += kCRLF + p.uTrib;
+        qt += kCRLF + FormatarComMascara(Dbl(p.qTrib), mqf, ',', '.');
+        val += kCRLF + vu(p.vUnTrib);
       }
       t.Set("Unidade", un);
       t.Set("Quantidade", qt);

@@ -2,20 +2,14 @@
 
 #include <qrencode.h>
 
-#include <memory>
 #include <stdexcept>
 
+#include "fiscal/model/RecursoC.h"
+
 namespace balcao {
-namespace {
-
-struct LiberaQRcode {
-  void operator()(QRcode* q) const { QRcode_free(q); }
-};
-
-}  // namespace
 
 MatrizQRCode CodificarQRCode(const std::string& texto, int margem) {
-  std::unique_ptr<QRcode, LiberaQRcode> qr(
+  const RecursoC<QRcode, QRcode_free> qr(
       QRcode_encodeData(static_cast<int>(texto.size()),
                         reinterpret_cast<const unsigned char*>(texto.data()), 0, QR_ECLEVEL_M));
   if (!qr) throw std::runtime_error("Não foi possível gerar o QR Code do texto informado");

@@ -132,8 +132,8 @@ void GravarArquivoAtomico(const std::string& arquivo, std::string_view dados) {
   temporario.renomeado = true;
 
   // The rename itself reaches the disk with the folder.
-  std::string pasta = std::filesystem::path(arquivo).parent_path().string();
-  if (pasta.empty()) pasta = ".";
+  const std::filesystem::path pai = std::filesystem::path(arquivo).parent_path();
+  const std::string pasta = pai.empty() ? std::string(".") : pai.string();
   const int dfd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

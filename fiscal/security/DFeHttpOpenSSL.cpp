@@ -18,6 +18,8 @@
 
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DFeUtil.h"
+#include "fiscal/model/UtilNumeros.h"
+#include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/DFeSSL.h"
 #include "fiscal/security/OpenSSLUtil.h"
 
@@ -302,7 +304,8 @@ void TDFeHttpOpenSSL::ConfigurarHTTP(const std::string& AURL, const std::string&
     // The configured proxy carries every request, whatever no_proxy says.
     curl_easy_setopt(FCurl.get(), CURLOPT_NOPROXY, "");
     if (!FpDFeSSL.ProxyPort.empty()) {
-      curl_easy_setopt(FCurl.get(), CURLOPT_PROXYPORT, std::atol(FpDFeSSL.ProxyPort.c_str()));
+      curl_easy_setopt(FCurl.get(), CURLOPT_PROXYPORT,
+                       LerInteiro<long>(Trim(FpDFeSSL.ProxyPort)).value_or(0L));
     }
     if (!FpDFeSSL.ProxyUser.empty()) {
       curl_easy_setopt(FCurl.get(), CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.c_str());
@@ -411,7 +414,8 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
   ConfigurarHTTP(AURL, ASoapAction, AMimeType);
 
   curl_easy_setopt(FCurl.get(), CURLOPT_POST, 1L);
-  curl_easy_setopt(FCurl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ConteudoXML.size()));
+  curl_easy_setopt(FCurl.get(), CURLOPT_POSTFIELDSIZE_LARGE,
+                   static_cast<curl_off_t>(ConteudoXML.size()));
   curl_easy_setopt(FCurl.get(), CURLOPT_COPYPOSTFIELDS, ConteudoXML.data());
 
   const CURLcode resultado = Executar();

@@ -5,6 +5,7 @@
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/model/CodePage.h"
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilDatas.h"
@@ -263,7 +264,7 @@ void TDFeWebService::FinalizarServico() {}
 void TDFeWebService::VerificarSemResposta() {
   if (!RetWS.empty()) return;
   std::string texto = "Erro ao obter resposta do webservice.";
-  if (!RetornoWS.empty()) texto += "\r\n" + RetornoWS;
+  if (!RetornoWS.empty()) texto += kCRLF + RetornoWS;
   throw EDFeException(texto);
 }
 
@@ -293,7 +294,7 @@ void TDFeWebService::AssinarXML(const std::string& AXML, const std::string& docE
   try {
     DadosMsg = FOwner.SSL().Assinar(AXML, docElement, infElement);
   } catch (const std::exception& E) {
-    GerarException(MsgErro.empty() ? std::string(E.what()) : MsgErro + "\r\n" + E.what());
+    GerarException(MsgErro.empty() ? std::string(E.what()) : MsgErro + kCRLF + E.what());
   }
 }
 

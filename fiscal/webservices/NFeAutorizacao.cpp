@@ -11,6 +11,7 @@
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/model/ConversaoUF.h"
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
@@ -500,7 +501,7 @@ bool TNFeRetRecepcao::TratarProcessamento() {
       algumaConfirmada = true;
     } else {
       naoConfirmadas +=
-          std::to_string(nota.NFe().Ide.nNF) + "->" + nota.NFe().procNFe.xMotivo + "\r\n";
+          std::to_string(nota.NFe().Ide.nNF) + "->" + nota.NFe().procNFe.xMotivo + kCRLF;
     }
   }
   if (!naoConfirmadas.empty()) Msg = "Nota(s) não confirmadas:\r\n" + naoConfirmadas;

@@ -207,7 +207,7 @@ void TNFeEnvEvento::DefinirDadosMsg() {
     } catch (const std::exception& E) {
       GerarException(std::string("Falha ao assinar o Envio de Evento \r\n") + E.what());
     }
-    if (assinado.rfind("<?", 0) == 0) {
+    if (assinado.starts_with("<?")) {
       const size_t fimDeclaracao = assinado.find("?>");
       if (declaracao.empty()) declaracao = assinado.substr(0, fimDeclaracao + 2);
       assinado = assinado.substr(fimDeclaracao + 2);

@@ -5,6 +5,7 @@
 
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/model/ConversaoUF.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilDatas.h"
@@ -113,7 +114,7 @@ bool TNFeStatusServico::TratarResposta() {
   TMed = resposta.tMed;
   dhRetorno = resposta.dhRetorno;
   xObs = resposta.xObs;
-  Msg = xMotivo + "\r\n" + xObs;
+  Msg = xMotivo + kCRLF + xObs;
 
   if (Configuracoes().WebServices().AjustaAguardaConsultaRet) {
     Configuracoes().WebServices().AguardarConsultaRet = TMed * 1000;

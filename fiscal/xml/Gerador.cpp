@@ -277,7 +277,7 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
       TagNivel += '>';
     } else {
       const std::string nome = TAG.substr(1);
-      if (nome.rfind("det", 0) == 0) {
+      if (nome.starts_with("det")) {
         // The item group was opened with its attribute: cut the chain just
         // before its start tag, whatever followed it.
         std::size_t p = TagNivel.find('<' + nome + ' ');

@@ -15,6 +15,7 @@
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/DateTime.h"
+#include "fiscal/model/RecursoC.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 
@@ -23,11 +24,8 @@ namespace balcao {
 // A parsed text: the document owns a synthetic root element that holds the
 // text as its content, so fragments with several elements parse as well.
 struct TArvoreLeitor {
-  xmlDocPtr doc = nullptr;
+  RecursoC<xmlDoc, xmlFreeDoc> doc;
   xmlNodePtr raiz = nullptr;
-  ~TArvoreLeitor() {
-    if (doc) xmlFreeDoc(doc);
-  }
 };
 
 namespace {
@@ -57,7 +55,7 @@ bool EhBranco(char c) {
 std::string PrepararTexto(const std::string& texto) {
   std::string t = EhUTF8Valido(texto) ? texto : CP1252ToUTF8(texto);
   std::size_t i = 0;
-  if (t.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  if (t.starts_with("\xEF\xBB\xBF")) i = 3;
   while (i < t.size() && EhBranco(t[i])) ++i;
   if (t.compare(i, 5, "<?xml") == 0 && i + 5 < t.size() && EhBranco(t[i + 5])) {
     const std::size_t fim = t.find("?>", i);
@@ -76,13 +74,12 @@ std::shared_ptr<const TArvoreLeitor> Analisar(const std::string& texto) {
   const std::string envelope =
       std::string("<") + kRaizSintetica + ">" + corpo + "</" + kRaizSintetica + ">";
 
-  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctx(xmlNewParserCtxt(),
-                                                                 xmlFreeParserCtxt);
+  const RecursoC<xmlParserCtxt, xmlFreeParserCtxt> ctx(xmlNewParserCtxt());
   if (!ctx) throw std::bad_alloc();
   const int opcoes = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   auto arvore = std::make_shared<TArvoreLeitor>();
-  arvore->doc = xmlCtxtReadMemory(ctx.get(), envelope.data(), static_cast<int>(envelope.size()),
-                                  nullptr, "UTF-8", opcoes);
+  arvore->doc.reset(xmlCtxtReadMemory(ctx.get(), envelope.data(), static_cast<int>(envelope.size()),
+                                      nullptr, "UTF-8", opcoes));
   if (!arvore->doc || !ctx->wellFormed) {
     std::string motivo = "texto não é XML";
     int linha = 0;
@@ -93,7 +90,7 @@ std::shared_ptr<const TArvoreLeitor> Analisar(const std::string& texto) {
     throw EDFeException("XML mal formado: " + motivo +
                         (linha > 0 ? " (linha " + std::to_string(linha) + ")" : ""));
   }
-  arvore->raiz = xmlDocGetRootElement(arvore->doc);
+  arvore->raiz = xmlDocGetRootElement(arvore->doc.get());
   return arvore;
 }
 
@@ -314,11 +311,9 @@ bool DecimalBemFormado(const std::string& t, std::string& normal) {
 // File bytes to UTF-8 text by their byte-order mark; without one, valid
 // UTF-8 stays as it is and anything else is read as Windows-1252.
 std::string BytesParaTexto(const std::string& bytes) {
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0)
-    return UTF16ParaUTF8(bytes.substr(2), false);
-  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0)
-    return UTF16ParaUTF8(bytes.substr(2), true);
+  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+  if (bytes.starts_with("\xFF\xFE")) return UTF16ParaUTF8(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return UTF16ParaUTF8(bytes.substr(2), true);
   if (EhUTF8Valido(bytes)) return bytes;
   return CP1252ToUTF8(bytes);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fiscal/model/DateTime.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "validators/Validador.h"
 
@@ -13,7 +14,7 @@ namespace {
 // A two-digit year (as in the numbers) within `tolerancia` years of today.
 bool AnoProximo(const std::string& doisDigitos, int tolerancia) {
   if (doisDigitos.size() != 2 || !StrIsNumber(doisDigitos)) return false;
-  const int ano = 2000 + std::atoi(doisDigitos.c_str());
+  const int ano = 2000 + LerInteiro(doisDigitos).value_or(0);
   return std::abs(ano - YearOf(Now())) <= tolerancia;
 }
 
@@ -38,7 +39,7 @@ bool ValidaDIDSI(const std::string& numero) {
 bool ValidaRE(const std::string& numero) {
   if (numero.size() != 12 || !StrIsNumber(numero)) return false;
   if (!AnoProximo(numero.substr(0, 2), 1)) return false;
-  const int seq = std::atoi(numero.substr(9, 3).c_str());
+  const int seq = LerInteiro(numero.substr(9, 3)).value_or(0);
   return seq >= 1 && seq <= 999;
 }
 

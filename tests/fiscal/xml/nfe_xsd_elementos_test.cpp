@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/model/RecursoC.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/NFeJson.h"
 #include "fiscal/xml/NFeR.h"
@@ -25,21 +26,19 @@ namespace {
 
 using namespace teste;
 
-struct LiberaDoc {
-  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-using Doc = std::unique_ptr<xmlDoc, LiberaDoc>;
+using Doc = RecursoC<xmlDoc, xmlFreeDoc>;
+void LiberarXml(xmlChar* p) {
+  xmlFree(p);
+}
 
 const xmlChar* X(const char* s) {
   return reinterpret_cast<const xmlChar*>(s);
 }
 
 std::string Atributo(xmlNode* n, const char* nome) {
-  xmlChar* v = xmlGetProp(n, X(nome));
+  const RecursoC<xmlChar, LiberarXml> v(xmlGetProp(n, X(nome)));
   if (!v) return {};
-  std::string r(reinterpret_cast<const char*>(v));
-  xmlFree(v);
-  return r;
+  return reinterpret_cast<const char*>(v.get());
 }
 
 bool EhXs(xmlNode* n, const char* local) {
