@@ -15,6 +15,7 @@
 #include "app/Mensagens.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
+#include "fiscal/model/UtilArquivos.h"
 #include "ibpt/ServidorHTTPTeste.h"
 
 using namespace balcao;
@@ -61,7 +62,7 @@ class IBPTTelaTest : public ::testing::Test {
   }
   void TearDown() override {
     tela.reset();
-    detail::AoGravarMetade = nullptr;
+    balcao::detail::AoGravarMetade = nullptr;
     DefinirInterceptador(nullptr);
     qunsetenv("BALCAO_HOME");
   }
@@ -158,9 +159,9 @@ TEST_F(IBPTTelaTest, DamagedFilesAndAFailedSaveKeepTheOldTable) {
   }
 
   // The save breaks halfway: the old file stays whole.
-  detail::AoGravarMetade = [] { throw std::runtime_error("disco cheio"); };
+  balcao::detail::AoGravarMetade = [] { throw std::runtime_error("disco cheio"); };
   ImportarArquivo(kTabelaSP);
-  detail::AoGravarMetade = nullptr;
+  balcao::detail::AoGravarMetade = nullptr;
   ASSERT_EQ(mensagens.size(), 1);
   EXPECT_THAT(mensagens[0].toStdString(), ::testing::StartsWith("Erro ao Importar"));
   EXPECT_EQ(Ler(ArquivoDados("ncm.xml")), antes);
