@@ -3,6 +3,7 @@
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/model/DateTime.h"
+#include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
@@ -73,7 +74,7 @@ bool TComponenteNFeCompleto::Cancelamento(const std::string& AJustificativa, std
     eventos.Evento.Clear();
     TInfEvento& ev = eventos.Evento.Add().InfEvento;
     ev.CNPJ = chave.substr(6, 14);
-    ev.SetcOrgao(std::stoi(chave.substr(0, 2)));
+    ev.SetcOrgao(LerInteiro(chave.substr(0, 2)).value_or(0));
     ev.dhEvento = Now();
     ev.tpEvento = TTpEvento::teCancelamento;
     ev.chNFe = chave;
