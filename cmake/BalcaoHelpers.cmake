@@ -29,15 +29,18 @@ function(balcao_library name)
   balcao_warnings(${name})
 endfunction()
 
-# balcao_test_folder(DEPS dep...)
-# Every *_test.cpp of the calling folder becomes one GoogleTest program,
-# so a broken suite never stops the others from building.
+# balcao_test_folder(DEPS dep... [EXCLUDE file...])
+# Every *_test.cpp of the calling folder (but the EXCLUDEd ones) becomes one
+# GoogleTest program, so a broken suite never stops the others from building.
 function(balcao_test_folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   include(GoogleTest)
   file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" _prefix "${_rel}")
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(_fora IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM _tests "${CMAKE_CURRENT_SOURCE_DIR}/${_fora}")
+  endforeach()
   file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp")
   set(_support_lib)
   if(_support)

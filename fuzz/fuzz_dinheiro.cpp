@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   using balcao::Arredondamento;
   using balcao::Currency;
   const std::string texto(reinterpret_cast<const char*>(dados), tamanho);
-  for (Arredondamento modo : {Arredondamento::MeioParaPar, Arredondamento::MeioLongeDoZero,
-                              Arredondamento::Truncar}) {
+  for (Arredondamento modo :
+       {Arredondamento::MeioParaPar, Arredondamento::MeioLongeDoZero, Arredondamento::Truncar}) {
     try {
       const Currency c = Currency::FromString(texto, modo);
       // Its own text reads back as the same value.

@@ -4,9 +4,9 @@
 #include "fiscal/component/NotaFiscal.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/model/DateTime.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilTexto.h"
-#include "fiscal/model/NFe.h"
 
 namespace balcao {
 

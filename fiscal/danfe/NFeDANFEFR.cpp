@@ -9,8 +9,8 @@
 #include "fiscal/component/NotaFiscal.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/danfe/PintorRelatorio.h"
-#include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/model/UtilTexto.h"
 
 namespace balcao {
 namespace {

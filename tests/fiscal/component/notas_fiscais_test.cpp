@@ -60,8 +60,7 @@ class NotasFiscaisTest : public ::testing::Test {
     GravarArquivo(arquivo, xml);
     std::string saida;
     const int r = Executar(
-        "xmllint --noout --nonet --schema " + teste::kSchemas + "nfe_v4.00.xsd " + arquivo,
-        saida);
+        "xmllint --noout --nonet --schema " + teste::kSchemas + "nfe_v4.00.xsd " + arquivo, saida);
     return r == 0 ? std::string() : saida;
   }
 
