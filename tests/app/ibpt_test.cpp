@@ -11,8 +11,8 @@
 
 #include "app/Aplicacao.h"
 #include "app/FrmCadastroNCM.h"
-#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/Mensagens.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "fiscal/model/UtilArquivos.h"
