@@ -7,8 +7,6 @@
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
-#include <memory>
-
 #include "fiscal/model/DFeException.h"
 #include "fiscal/security/OpenSSLUtil.h"
 
@@ -16,14 +14,9 @@ namespace balcao {
 
 namespace {
 
-template <typename T, void (*Liberar)(T*)>
-struct Libera {
-  void operator()(T* p) const { Liberar(p); }
-};
-using X509_ptr = std::unique_ptr<X509, Libera<X509, X509_free>>;
-using BIO_ptr = std::unique_ptr<BIO, Libera<BIO, BIO_free_all>>;
-using PKCS12_ptr = std::unique_ptr<PKCS12, Libera<PKCS12, PKCS12_free>>;
-using GENERAL_NAMES_ptr = std::unique_ptr<GENERAL_NAMES, Libera<GENERAL_NAMES, GENERAL_NAMES_free>>;
+// X509_ptr, BIO_ptr and EVP_PKEY_ptr come from OpenSSLUtil.h.
+using PKCS12_ptr = RecursoC<PKCS12, PKCS12_free>;
+using GENERAL_NAMES_ptr = RecursoC<GENERAL_NAMES, GENERAL_NAMES_free>;
 
 [[noreturn]] void Falhar(const std::string& passo) {
   std::string msg = "Certificado de treinamento: " + passo;
