@@ -263,7 +263,7 @@ int NfeCancelar(const std::vector<std::string>& argv) {
     TInfEvento& ev = ws.EventoNFe.Evento.Add().InfEvento;
     ev.chNFe = chave;
     ev.CNPJ = ctx.CNPJ;
-    ev.dhEvento = Now();
+    ev.dhEvento = AgoraNaUF(c.Configuracoes().WebServices().UF());
     ev.tpEvento = TTpEvento::teCancelamento;
     ev.nSeqEvento = 1;
     ev.tpAmb = c.Configuracoes().WebServices().Ambiente;

@@ -145,4 +145,15 @@ std::string GetUTC(const std::string& UF, TDateTime dataHora) {
   return "-03:00";
 }
 
+TDateTime AgoraNaUF(const std::string& UF) {
+  if (TimeZoneConf().ModoDeteccao() == TTimeZoneModoDeteccao::tzSistema) return Now();
+  const TDateTime utc = UnixToDateTime(static_cast<std::int64_t>(std::time(nullptr)));
+  const std::string fuso = GetUTC(UF, utc);
+  int horas = 0, minutos = 0;
+  if (fuso.size() != 6 || std::sscanf(fuso.c_str() + 1, "%2d:%2d", &horas, &minutos) != 2)
+    throw EDFeException("Fuso horário inválido: " + fuso);
+  const int sinal = fuso[0] == '-' ? -1 : 1;
+  return utc + sinal * (horas * 60 + minutos) / 1440.0;
+}
+
 }  // namespace balcao

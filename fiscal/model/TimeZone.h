@@ -47,4 +47,10 @@ TDateTime GetDataDaPascoa(int ano);             // Easter Sunday
 // The operating system's current offset from UTC as "±HH:MM".
 std::string GetUTCSistema();
 
+// The wall-clock time now in the state, by TimeZoneConf().ModoDeteccao():
+// the machine's own clock in tzSistema, otherwise UTC now moved by the
+// offset GetUTC gives, so that a date-time written with that offset is
+// the present moment whatever zone the machine runs in.
+TDateTime AgoraNaUF(const std::string& UF);
+
 }  // namespace balcao

@@ -89,8 +89,9 @@ TEST_F(SefazCli, ServidorInalcancavelSaiCom2) {
 namespace {
 
 // The commands against the local authority: status, a signed sale sent
-// (exit 0, the nfeProc stored), the same sale again refused (exit 1 with
-// the authority's code and reason) and a consultation.
+// (exit 0, the nfeProc stored), a consultation, the same sale again refused
+// (exit 1 with the authority's code and reason), its cancellation and a
+// number-range voiding, each with a refusal.
 TEST_F(SefazCli, ComandosContraAAutoridadeLocal) {
   const std::string home = pasta + "/";
   balcao::teste::SimuladorLocal sim(home, BALCAO_SOURCE_DIR);
@@ -132,7 +133,48 @@ TEST_F(SefazCli, ComandosContraAAutoridadeLocal) {
   const CliResult recusa = comando({"nfe", "enviar", assinada, "--lote", "10"});
   EXPECT_EQ(recusa.exitCode, 1) << recusa.out << recusa.err;
   EXPECT_EQ(recusa.err.rfind("225 - ", 0), 0u) << recusa.err;
-  EXPECT_EQ((status.out + status.err + enviar.out + enviar.err)
+
+  // The sale cancelled (exit 0, the procEventoNFe path printed), then the
+  // same cancellation again refused by the authority (exit 1, 573).
+  const std::string protocolo = enviar.out.substr(enviar.out.find("Protocolo: ") + 11, 15);
+  const std::vector<std::string> cancelamento = {"nfe",
+                                                 "cancelar",
+                                                 chave,
+                                                 "--protocolo",
+                                                 protocolo,
+                                                 "--justificativa",
+                                                 "Cliente desistiu da compra"};
+  const CliResult cancelar = comando(cancelamento);
+  EXPECT_EQ(cancelar.exitCode, 0) << cancelar.out << cancelar.err;
+  EXPECT_NE(cancelar.out.find("Status: 135 - "), std::string::npos) << cancelar.out;
+  const size_t evento = cancelar.out.find("Arquivo: ");
+  ASSERT_NE(evento, std::string::npos) << cancelar.out;
+  EXPECT_NE(balcao::teste::ReadAll(
+                cancelar.out.substr(evento + 9, cancelar.out.find('\n', evento) - evento - 9))
+                .find("<procEventoNFe"),
+            std::string::npos);
+  const CliResult repetido = comando(cancelamento);
+  EXPECT_EQ(repetido.exitCode, 1) << repetido.out << repetido.err;
+  EXPECT_EQ(repetido.err.rfind("573 - ", 0), 0u) << repetido.err;
+
+  // A range voided (exit 0, ProcInutNFe stored), then one holding the
+  // authorized number 77 refused (exit 1, 241).
+  const CliResult inutilizar = comando({"inutilizar", "--serie", "1", "--inicio", "80", "--fim",
+                                        "82", "--justificativa", "Numeracao pulada por falha"});
+  EXPECT_EQ(inutilizar.exitCode, 0) << inutilizar.out << inutilizar.err;
+  const size_t inu = inutilizar.out.find("Arquivo: ");
+  ASSERT_NE(inu, std::string::npos) << inutilizar.out;
+  EXPECT_NE(balcao::teste::ReadAll(
+                inutilizar.out.substr(inu + 9, inutilizar.out.find('\n', inu) - inu - 9))
+                .find("<ProcInutNFe"),
+            std::string::npos);
+  const CliResult usado = comando({"inutilizar", "--serie", "1", "--inicio", "76", "--fim", "78",
+                                   "--justificativa", "Numeracao pulada por falha"});
+  EXPECT_EQ(usado.exitCode, 1) << usado.out << usado.err;
+  EXPECT_EQ(usado.err.rfind("241 - ", 0), 0u) << usado.err;
+
+  EXPECT_EQ((status.out + status.err + enviar.out + enviar.err + cancelar.out + cancelar.err +
+             inutilizar.out + inutilizar.err)
                 .find(balcao::teste::SimuladorLocal::kSenhaPfx),
             std::string::npos);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/TimeZone.h"
 
@@ -103,6 +105,22 @@ TEST_F(TimeZoneTest, SystemAndManualModes) {
   EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "");
   TimeZoneConf().SetTimeZoneStr("-03:00");
   EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "");
+}
+
+// The present moment in a state's wall clock: UTC moved by the state's
+// offset, whatever zone the machine runs in; the machine's clock in
+// tzSistema.
+TEST_F(TimeZoneTest, AgoraNaUFSegueOFusoDoEstado) {
+  const double minuto = 1.0 / 1440;
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  const TDateTime utc = UnixToDateTime(std::time(nullptr));
+  EXPECT_NEAR(AgoraNaUF("SP"), utc - 3.0 / 24, minuto);
+  EXPECT_NEAR(AgoraNaUF("AC"), utc - 5.0 / 24, minuto);
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  TimeZoneConf().SetTimeZoneStr("+05:30");
+  EXPECT_NEAR(AgoraNaUF("SP"), utc + 5.5 / 24, minuto);
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
+  EXPECT_NEAR(AgoraNaUF("SP"), Now(), minuto);
 }
 
 TEST_F(TimeZoneTest, ManualOffsetIsChecked) {

@@ -176,6 +176,104 @@ TEST_F(SimuladorTest, AutoridadeRecusandoTudoNadaFicaAutorizado) {
   EXPECT_FALSE(GuardadoComoAutorizado(nota));
 }
 
+// An authorized sale cancelled: the authority registers the event (135),
+// the procEventoNFe is stored in the events folder and passes its schema,
+// and the consultation then finds the document cancelled. The same
+// cancellation again and the cancellation of another sale with a protocol
+// that is not its own are refused with the authority's code, and store
+// nothing.
+TEST_F(SimuladorTest, CancelamentoRegistradoERecusas) {
+  NotaFiscal& nota = Venda(601);
+  ASSERT_TRUE(ws->Envia("7", true));
+  const std::string chave = nota.NumID();
+  const std::string protocolo = nota.NFe().procNFe.nProt;
+  c.NotasFiscais().Clear();
+  NotaFiscal& outra = Venda(602);
+  ASSERT_TRUE(ws->Envia("8", true));
+  const std::string outraChave = outra.NumID();
+
+  auto cancelar = [&](const std::string& chaveNota,
+                      const std::string& nProt) -> const TRetInfEvento& {
+    ws->EventoNFe.Evento.Clear();
+    ws->EventoNFe.idLote = 8;
+    TInfEvento& ev = ws->EventoNFe.Evento.Add().InfEvento;
+    ev.chNFe = chaveNota;
+    ev.CNPJ = "06157250000116";
+    ev.dhEvento = UnixToDateTime(std::time(nullptr)) - 3.0 / 24;
+    ev.tpEvento = TTpEvento::teCancelamento;
+    ev.nSeqEvento = 1;
+    ev.tpAmb = TTipoAmbiente::taHomologacao;
+    ev.detEvento.nProt = nProt;
+    ev.detEvento.xJust = "Cliente desistiu da compra";
+    EXPECT_TRUE(ws->EnvEvento().Executar()) << ws->EnvEvento().Msg;
+    return ws->EventoNFe.Evento.Items(0).RetInfEvento;
+  };
+  const std::string pastaEventos = pasta.Caminho() + "Canceladas";
+  auto arquivosGuardados = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(pastaEventos))
+      n += e.path().filename().string().ends_with("-procEventoNFe.xml");
+    return n;
+  };
+
+  const TRetInfEvento& ret = cancelar(chave, protocolo);
+  ASSERT_EQ(ret.cStat, 135) << ret.xMotivo;
+  EXPECT_EQ(ret.nProt.size(), 15u);
+  ASSERT_FALSE(ret.NomeArquivo.empty());
+  EXPECT_EQ(ret.NomeArquivo.rfind(pastaEventos, 0), 0u) << ret.NomeArquivo;
+  EXPECT_EQ(std::filesystem::path(ret.NomeArquivo).filename().string(),
+            "110111" + chave + "01-procEventoNFe.xml");
+  EXPECT_EQ(RecusaDoXmllint(ret.NomeArquivo, "procEventoCancNFe_v1.00.xsd"), "");
+  EXPECT_EQ(arquivosGuardados(), 1);
+
+  TNFeConsulta& consulta = ws->Consulta();
+  consulta.SetNFeChave(chave);
+  consulta.Executar();
+  EXPECT_EQ(consulta.cStat, 101) << consulta.XMotivo;
+
+  struct Recusa {
+    std::string chave, nProt;
+    int cStat;
+  } recusas[] = {{chave, protocolo, 573}, {outraChave, "135000000000001", 222}};
+  for (const Recusa& r : recusas) {
+    const TRetInfEvento& recusado = cancelar(r.chave, r.nProt);
+    EXPECT_EQ(recusado.cStat, r.cStat) << recusado.xMotivo;
+    EXPECT_FALSE(recusado.xMotivo.empty());
+    EXPECT_TRUE(recusado.NomeArquivo.empty()) << recusado.NomeArquivo;
+  }
+  EXPECT_EQ(arquivosGuardados(), 1);
+}
+
+// A range voided (102) is stored as ProcInutNFe in the voiding folder and
+// passes its schema; the same range again (563), a range overlapping it
+// (256) and a range holding an authorized number (241) are refused with
+// the authority's code and reason in the message.
+TEST_F(SimuladorTest, InutilizacaoGuardadaERecusas) {
+  Venda(705);
+  ASSERT_TRUE(ws->Envia("9", true));
+  const int ano = YearOf(Now()) % 100;
+  const std::string justificativa = "Numeracao pulada por falha do sistema";
+
+  TNFeInutilizacao& s = ws->Inutilizacao();
+  ASSERT_TRUE(ws->Inutiliza("06157250000116", justificativa, ano, 65, 1, 710, 712)) << s.Msg;
+  EXPECT_EQ(s.cStat, 102);
+  EXPECT_EQ(s.Protocolo.size(), 15u);
+  ASSERT_TRUE(std::filesystem::exists(s.NomeArquivo)) << s.NomeArquivo;
+  EXPECT_EQ(s.NomeArquivo.rfind(pasta.Caminho() + "Inutilizados", 0), 0u) << s.NomeArquivo;
+  EXPECT_EQ(RecusaDoXmllint(s.NomeArquivo, "procInutNFe_v4.00.xsd"), "");
+
+  struct Recusa {
+    int inicio, fim, cStat;
+  } recusas[] = {{710, 712, 563}, {712, 715, 256}, {703, 706, 241}};
+  for (const Recusa& r : recusas) {
+    const std::string msg =
+        Falha([&] { ws->Inutiliza("06157250000116", justificativa, ano, 65, 1, r.inicio, r.fim); });
+    EXPECT_EQ(s.cStat, r.cStat) << msg;
+    EXPECT_FALSE(s.xMotivo.empty());
+    EXPECT_NE(msg.find(s.xMotivo), std::string::npos) << msg;
+  }
+}
+
 TEST_F(SimuladorTest, TempoEsgotadoETLSRecusado) {
   c.Configuracoes().WebServices().SetTimeOut(1000);
   sim->Cenario("{\"servicos\": {\"NFeStatusServico4\": {\"atraso\": 3, \"vezes\": 1}}}");
