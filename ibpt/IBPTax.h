@@ -91,8 +91,44 @@ std::string DecodificarTabelaIBPT(std::string bytes);
 std::string MontarURLTabelaIBPT(const std::string& modelo, const std::string& uf,
                                 const std::string& token);
 
+// What the IBPT web service answers for one product or service; every
+// field read from the answer's JSON object (missing keys empty or 0), the
+// whole answer in `JSON`.
+struct TIBPTaxDTO {
+  std::string JSON;
+  std::string Codigo;
+  std::string UF;
+  std::string Descricao;
+  double Nacional = 0;
+  double Estadual = 0;
+  double Municipal = 0;
+  double Importado = 0;
+  TDateTime VigenciaInicio = 0;
+  TDateTime VigenciaFim = 0;
+  std::string Chave;
+  std::string Versao;
+  std::string Fonte;
+  double Valor = 0;
+  double ValorTributoNacional = 0;
+  double ValorTributoEstadual = 0;
+  double ValorTributoMunicipal = 0;
+  double ValorTributoImportado = 0;
+};
+
+struct TIBPTaxProdutoDTO : TIBPTaxDTO {
+  int EX = 0;
+};
+
+struct TIBPTaxServicoDTO : TIBPTaxDTO {
+  int Tipo = 0;
+};
+
 class TIBPTax : public THTTPCliente {
  public:
+  // The IBPT web service of the single product/service queries: scheme and
+  // host (and port), without a trailing "/".
+  std::string URLServicoWeb = "https://apidoni.ibpt.org.br";
+
   // A row that could not be imported: the whole line and the reason.
   std::function<void(const std::string& ALinha, const std::string& AErro)> OnErroImportacao;
 
@@ -124,6 +160,21 @@ class TIBPTax : public THTTPCliente {
   const TIndiceIBPT& Indice() const { return FIndice; }
 
   void Exportar(const std::string& AArquivo, TIBPTaxExporta ATipo) const;
+
+  // The approximate taxes of one product (NCM) or service (NBS or LC-116
+  // item) of the company `CNPJEmpresa` in a state, asked of the IBPT web
+  // service with `Token`. `AValorUnitario` is sent with at most two
+  // decimals. Missing settings or arguments raise EIBPTax; a failed request
+  // or an answer that is not a JSON object raises (EHTTPCliente / EIBPTax).
+  TIBPTaxProdutoDTO API_ConsultarProduto(const std::string& ACodigo, const std::string& AUF,
+                                         int AExcecao, const std::string& ADescricao,
+                                         const std::string& AUnidadeMedida, double AValorUnitario,
+                                         const std::string& AGtin,
+                                         const std::string& ACodigoInterno = "") const;
+  TIBPTaxServicoDTO API_ConsultarServico(const std::string& ACodigo, const std::string& AUF,
+                                         const std::string& ADescricao,
+                                         const std::string& AUnidadeMedida,
+                                         double AValorUnitario) const;
 
  private:
   // Replaces the held text with these bytes, decoded.

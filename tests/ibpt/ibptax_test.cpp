@@ -1,6 +1,6 @@
 // The IBPT table reader: the real São Paulo table as the IBPT publishes it,
-// the row rules with their messages, lookups, exports and the download
-// from a loopback server.
+// the row rules with their messages, lookups, exports, the download and the
+// single product/service queries against a loopback server.
 
 #include "ibpt/IBPTax.h"
 
@@ -317,5 +317,110 @@ TEST(IBPTaxDownload, FailuresNameTheStatusButNeverTheToken) {
   EXPECT_THROW(semURL.DownloadTabela(), EIBPTax);
 }
 
+// The single-item queries: the request's path and query keys (values
+// trimmed and encoded, the value with at most two decimals), the answer's
+// keys read into the record, a description holding the characters that a
+// text split of the answer would trip on, and the token kept out of a
+// failure's message.
+TEST(IBPTaxConsulta, ProdutoEServicoPeloServicoWeb) {
+  teste::ServidorHTTPTeste servidor;
+  servidor.Servir(
+      "/api/v1/produtos",
+      {200,
+       R"({"Codigo":"22030000","UF":"SP","EX":0,"Descricao":"Cervejas de malte, \"chope\": 1,5 l",)"
+       R"("Nacional":13.45,"Estadual":"18,00","Municipal":0,"Importado":15.45,)"
+       R"("VigenciaInicio":"20/04/2025","VigenciaFim":"31/05/2025","Chave":"8AFAC7",)"
+       R"("Versao":"25.1.E","Fonte":"IBPT/empresometro.com.br","Valor":10.5,)"
+       R"("ValorTributoNacional":1.41,"ValorTributoEstadual":1.89,)"
+       R"("ValorTributoMunicipal":0,"ValorTributoImportado":1.62})",
+       "application/json"});
+  servidor.Servir("/api/v1/servicos",
+                  {200,
+                   R"({"Codigo":"1.09","UF":"SP","Tipo":2,"Descricao":"Disponibilização",)"
+                   R"("Nacional":"8.5","Estadual":0,"Municipal":"2.0","Importado":0})",
+                   "application/json; charset=utf-8"});
+  TIBPTax ibpt;
+  ibpt.URLServicoWeb = servidor.URL();
+  ibpt.Token = "tok en/1";
+  ibpt.CNPJEmpresa = "06.157.250/0001-16";
+
+  const TIBPTaxProdutoDTO p = ibpt.API_ConsultarProduto(" 22030000 ", "SP", 0, "Chope & cia", "UN",
+                                                        10.456, "7891234567895");
+  EXPECT_EQ(p.Codigo, "22030000");
+  EXPECT_EQ(p.Descricao, "Cervejas de malte, \"chope\": 1,5 l");
+  EXPECT_DOUBLE_EQ(p.Nacional, 13.45);
+  EXPECT_DOUBLE_EQ(p.Estadual, 18.0);
+  EXPECT_DOUBLE_EQ(p.Importado, 15.45);
+  EXPECT_EQ(p.VigenciaInicio, EncodeDate(2025, 4, 20));
+  EXPECT_EQ(p.VigenciaFim, EncodeDate(2025, 5, 31));
+  EXPECT_EQ(p.Chave, "8AFAC7");
+  EXPECT_EQ(p.Versao, "25.1.E");
+  EXPECT_DOUBLE_EQ(p.ValorTributoImportado, 1.62);
+  EXPECT_THAT(p.JSON, ::testing::StartsWith("{\"Codigo\""));
+
+  const TIBPTaxServicoDTO s = ibpt.API_ConsultarServico("1.09", "SP", "Hospedagem", "UN", 100);
+  EXPECT_EQ(s.Tipo, 2);
+  EXPECT_EQ(s.Descricao, "Disponibilização");
+  EXPECT_DOUBLE_EQ(s.Nacional, 8.5);
+  EXPECT_DOUBLE_EQ(s.Municipal, 2.0);
+  EXPECT_EQ(s.VigenciaFim, 0);
+
+  const std::vector<std::string> pedidos = servidor.Pedidos();
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[0],
+            "/api/v1/produtos?token=tok%20en%2F1&cnpj=06157250000116&codigo=22030000&uf=SP&ex=0&"
+            "descricao=Chope%20%26%20cia&unidadeMedida=UN&valor=10.46&gtin=7891234567895");
+  EXPECT_EQ(pedidos[1],
+            "/api/v1/servicos?token=tok%20en%2F1&cnpj=06157250000116&codigo=1.09&uf=SP&"
+            "descricao=Hospedagem&unidadeMedida=UN&valor=100");
+
+  servidor.Servir("/api/v1/produtos", {403, "token tok en/1 recusado", "text/plain"});
+  try {
+    (void)ibpt.API_ConsultarProduto("22030000", "SP", 0, "", "", 1, "", "77");
+    FAIL() << "a 403 answer must fail";
+  } catch (const EHTTPCliente& e) {
+    EXPECT_THAT(e.what(), ::testing::StartsWith("Erro HTTP: 403\n"));
+    EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("tok en")));
+  }
+  EXPECT_THAT(servidor.Pedidos().back(), ::testing::EndsWith("&gtin=&codigoInterno=77"));
+  servidor.Servir("/api/v1/produtos", {200, "<html>manutenção</html>", "text/html"});
+  EXPECT_THROW((void)ibpt.API_ConsultarProduto("22030000", "SP", 0, "", "", 1, ""), EIBPTax);
+}
+
+TEST(IBPTaxConsulta, ConfiguracaoEArgumentosConferidosAntesDoPedido) {
+  struct Caso {
+    std::string token, cnpj, codigo, uf;
+    int ex;
+    bool servico;
+    std::string mensagem;
+  } casos[] = {
+      {"", "06157250000116", "22030000", "SP", 0, false,
+       "Token não foi configurado no componente IBPTax."},
+      {"t", " ", "22030000", "SP", 0, true, "CNPJ não foi configurado no componente IBPTax."},
+      {"t", "06157250000117", "22030000", "SP", 0, false, "CNPJ configurado é inválido."},
+      {"t", "06157250000116", " ", "SP", 0, false, "NCM não foi informado."},
+      {"t", "06157250000116", "", "SP", 0, true, "Código NBS/LC-116 não foi informado."},
+      {"t", "06157250000116", "22030000", "", 0, false, "UF não foi informado."},
+      {"t", "06157250000116", "22030000", "SP", -1, false,
+       "Informe 0 quando não houver exceção ou o código da exceção."},
+  };
+  for (const Caso& c : casos) {
+    TIBPTax ibpt;
+    ibpt.URLServicoWeb = "http://127.0.0.1:1";
+    ibpt.Token = c.token;
+    ibpt.CNPJEmpresa = c.cnpj;
+    try {
+      if (c.servico)
+        (void)ibpt.API_ConsultarServico(c.codigo, c.uf, "", "", 1);
+      else
+        (void)ibpt.API_ConsultarProduto(c.codigo, c.uf, c.ex, "", "", 1, "");
+      ADD_FAILURE() << c.mensagem;
+    } catch (const EIBPTax& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensagem);
+    }
+  }
+}
+
 }  // namespace
+
 }  // namespace balcao
