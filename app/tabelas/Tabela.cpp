@@ -401,7 +401,16 @@ void TTabela::Post() {
   if (FEstado == TEstadoTabela::dsInsert) {
     FLinhas.push_back(FBuffer);
     FEstado = TEstadoTabela::dsBrowse;
-    Refiltrar(static_cast<int>(FLinhas.size()) - 1);
+    // The rows already there keep their visibility: only the new one is
+    // judged (refiltering everything made filling a table quadratic).
+    const int linha = static_cast<int>(FLinhas.size()) - 1;
+    if (!FFiltro || FFiltro(*this, linha)) {
+      FVisiveis.push_back(linha);
+      FCursor = Count() - 1;
+    } else {
+      FCursor = FVisiveis.empty() ? -1 : 0;
+    }
+    Avisar();
   } else if (FEstado == TEstadoTabela::dsEdit) {
     // The row that was opened for editing: a filter applied meanwhile moves
     // the cursor, and the buffer must not land on whatever row it is on now.

@@ -319,10 +319,24 @@ TEST_F(TabelaTest, FiltroLocalizarLookupESoma) {
   EXPECT_EQ(t.Lookup("numero", 2, "nome_produto").toString(), "FEIJAO")
       << "lookup sees the whole table";
   EXPECT_FALSE(t.Lookup("numero", 9, "nome_produto").isValid());
+  // A row appended under the filter is judged by it: the cursor goes to the
+  // new row when it shows, to the first row when it is hidden.
+  const std::pair<int, const char*> novos[] = {{4, "ARROZ PARBOILIZADO"}, {5, "SAL"}};
+  for (const auto& [n, nomeProduto] : novos) {
+    t.Append();
+    t.SetValor("numero", n);
+    t.SetValor("nome_produto", nomeProduto);
+    t.Post();
+  }
+  EXPECT_EQ(t.Count(), 3);
+  EXPECT_EQ(t.AsInteger("numero"), 1);
+  t.IrPara(2);
+  EXPECT_EQ(t.AsInteger("numero"), 4);
   t.RemoverFiltro();
+  EXPECT_EQ(t.Count(), 5);
   t.Localizar("numero", 2);
   t.Delete();
-  EXPECT_EQ(t.Count(), 2);
+  EXPECT_EQ(t.Count(), 4);
   EXPECT_EQ(t.AsInteger("numero"), 3);
 }
 
