@@ -11,6 +11,7 @@
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/danfe/NFeDANFEClass.h"
+#include "fiscal/model/TimeZone.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
 
 namespace balcao::app {

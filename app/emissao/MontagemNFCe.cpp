@@ -3,7 +3,6 @@
 #include <openssl/rand.h>
 
 #include <QString>
-#include <ctime>
 
 #include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/Tabela.h"
@@ -99,17 +98,6 @@ std::vector<Currency> Ratear(Currency valor, const std::vector<Currency>& totais
 
 std::string VersaoDoPrograma() {
   return std::string("Balcão ") + BALCAO_VERSAO;
-}
-
-TDateTime AgoraNaUF(const std::string& uf) {
-  const TDateTime utc = UnixToDateTime(static_cast<std::int64_t>(std::time(nullptr)));
-  // The offset depends on the local date only around summer-time changes;
-  // the standard offset is close enough to pick the day.
-  const std::string desvio = GetUTC(uf, utc - 3.0 / 24);
-  const int sinal = desvio.empty() || desvio[0] != '+' ? -1 : 1;
-  const int horas = desvio.size() >= 3 ? std::stoi(desvio.substr(1, 2)) : 3;
-  const int minutos = desvio.size() >= 6 ? std::stoi(desvio.substr(4, 2)) : 0;
-  return utc + sinal * (horas / 24.0 + minutos / 1440.0);
 }
 
 void GerarVendaNFCe(TNotasFiscais& notas, const TVenda& venda, TTabela& emitente,

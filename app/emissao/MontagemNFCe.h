@@ -48,7 +48,4 @@ std::string VersaoDoPrograma();
 void GerarVendaNFCe(TNotasFiscais& notas, const TVenda& venda, TTabela& emitente,
                     const TTabelaIBPTLocal& ibpt, TDateTime agora);
 
-// The current time in a state (its offset from UTC, summer time included).
-TDateTime AgoraNaUF(const std::string& uf);
-
 }  // namespace balcao::app
