@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QVBoxLayout>
 
 #include "app/Controles.h"
@@ -21,7 +22,12 @@ namespace balcao::app {
 namespace {
 
 TDefCampos CamposConfiguracaoIBPT() {
-  return {{"URL", TTipoCampoTabela::ftString, 255}, {"TOKEN", TTipoCampoTabela::ftString, 255}};
+  return {{"URL", TTipoCampoTabela::ftString, 255},
+          {"TOKEN", TTipoCampoTabela::ftString, 255},
+          {"PROXY_HOST", TTipoCampoTabela::ftString, 255},
+          {"PROXY_PORTA", TTipoCampoTabela::ftString, 5},
+          {"PROXY_USUARIO", TTipoCampoTabela::ftString, 255},
+          {"PROXY_SENHA", TTipoCampoTabela::ftString, 255}};
 }
 
 QString UFDoEmitente() {
@@ -61,6 +67,24 @@ TFrmCadastroNCM::TFrmCadastroNCM(QWidget* pai) : QWidget(pai) {
   txtToken->setEchoMode(QLineEdit::Password);
   form->addRow(QString::fromUtf8("Endereço ({UF} = estado)"), txtURLTabela);
   form->addRow("Token", txtToken);
+  txtProxyHost = new QLineEdit(config);
+  txtProxyHost->setPlaceholderText(QString::fromUtf8("sem proxy"));
+  txtProxyPorta = new QLineEdit("8080", config);
+  txtProxyPorta->setValidator(new QIntValidator(1, 65535, txtProxyPorta));
+  txtProxyPorta->setMaximumWidth(80);
+  txtProxyUsuario = new QLineEdit(config);
+  txtProxySenha = new QLineEdit(config);
+  txtProxySenha->setEchoMode(QLineEdit::Password);
+  auto* proxy = new QHBoxLayout;
+  proxy->addWidget(txtProxyHost, 1);
+  proxy->addWidget(new QLabel("Porta", config));
+  proxy->addWidget(txtProxyPorta);
+  form->addRow("Proxy", proxy);
+  auto* acesso = new QHBoxLayout;
+  acesso->addWidget(txtProxyUsuario, 1);
+  acesso->addWidget(new QLabel("Senha", config));
+  acesso->addWidget(txtProxySenha, 1);
+  form->addRow(QString::fromUtf8("Usuário do proxy"), acesso);
   linha->addWidget(config, 1);
   BtnAtualizaNCM = new QPushButton("IMPORTAR TABELA", this);
   linha->addWidget(BtnAtualizaNCM);
@@ -153,6 +177,12 @@ void TFrmCadastroNCM::LerConfiguracao() {
   config.First();
   txtURLTabela->setText(config.AsString("URL"));
   txtToken->setText(AbrirSegredo(config.AsString("TOKEN")));
+  // A settings file written before the proxy fields keeps the defaults.
+  if (!config.TemCampo("PROXY_HOST")) return;
+  txtProxyHost->setText(config.AsString("PROXY_HOST"));
+  txtProxyPorta->setText(config.AsString("PROXY_PORTA"));
+  txtProxyUsuario->setText(config.AsString("PROXY_USUARIO"));
+  txtProxySenha->setText(AbrirSegredo(config.AsString("PROXY_SENHA")));
 }
 
 void TFrmCadastroNCM::GravarConfiguracao() {
@@ -161,6 +191,10 @@ void TFrmCadastroNCM::GravarConfiguracao() {
   config.Append();
   config.SetValor("URL", txtURLTabela->text().trimmed());
   config.SetValor("TOKEN", ProtegerSegredo(txtToken->text().trimmed()));
+  config.SetValor("PROXY_HOST", txtProxyHost->text().trimmed());
+  config.SetValor("PROXY_PORTA", txtProxyPorta->text().trimmed());
+  config.SetValor("PROXY_USUARIO", txtProxyUsuario->text().trimmed());
+  config.SetValor("PROXY_SENHA", ProtegerSegredo(txtProxySenha->text()));
   config.Post();
   SalvarTabela(config, ArquivoConfiguracaoIBPT());
 }
@@ -181,7 +215,11 @@ void TFrmCadastroNCM::BtnAtualizaNCMClick() {
 
 void TFrmCadastroNCM::atualizaNCM() {
   TIBPTax ibpt;
-  ibpt.ProxyPort = "8080";
+  ibpt.ProxyHost = txtProxyHost->text().trimmed().toStdString();
+  ibpt.ProxyPort = txtProxyPorta->text().trimmed().toStdString();
+  ibpt.ProxyUser = txtProxyUsuario->text().trimmed().toStdString();
+  ibpt.ProxyPass = txtProxySenha->text().toStdString();
+  if (!ibpt.ProxyPass.empty()) ibpt.Segredos.push_back(ibpt.ProxyPass);
   QString uf;
   if (tipo->ItemIndex() == 1) {
     uf = EstadoEmitente ? EstadoEmitente() : QString();

@@ -37,6 +37,11 @@ class TFrmCadastroNCM : public QWidget {
   // optionally "{TOKEN}"), and the IBPT's token, kept protected at rest.
   QLineEdit* txtURLTabela;
   QLineEdit* txtToken;
+  // The proxy of the download, when the shop's network has one.
+  QLineEdit* txtProxyHost;
+  QLineEdit* txtProxyPorta;
+  QLineEdit* txtProxyUsuario;
+  QLineEdit* txtProxySenha;
   QString Dir;
 
   // The file dialog of the "Arquivo" choice; tests answer it.

@@ -1,8 +1,9 @@
 // The whole local issuing flow of a sale with 10 and with 100 items against
 // the local authority on loopback — assembly, signing, schema check, the
 // number journal written durably, the synchronous authorization, the stored
-// nfeProc, the sale rows and the stock — beside one RSA-2048 signature
-// measured in the same program.
+// nfeProc, the sale rows and the stock — and the assembly alone of a
+// 100-item sale with the real IBPT table loaded (target: under 20 ms),
+// beside one RSA-2048 signature measured in the same program.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,14 +16,19 @@
 // the test helpers once they are inlined here.
 #pragma GCC diagnostic ignored "-Wrestrict"
 #include "app/emissao/EmissaoNFCe.h"
+#include "app/emissao/MontagemNFCe.h"
 #include "app/emissao/support/LojaTeste.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "bench/AssinaturaRSA.h"
 #include "bench/AutoridadeBench.h"
 #include "fiscal/component/Configuracoes.h"
+#include "fiscal/component/NotasFiscais.h"
+#include "fiscal/component/support/AmbienteTeste.h"
 #include "fiscal/component/support/DocumentoTeste.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
 #include "fiscal/webservices/support/SimuladorLocal.h"
+#include "ibpt/IBPTax.h"
 
 namespace balcao {
 namespace {
@@ -58,6 +64,34 @@ void BM_EmissaoVenda(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EmissaoVenda)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every item's NCM is in the São Paulo table, so each line looks its rates up.
+void BM_MontagemVendaComIBPT(benchmark::State& state) {
+  teste::PastaPrograma pasta;
+  teste::CriarTabelasLoja(pasta.Caminho());
+  const QString dados = QString::fromStdString(pasta.Caminho()) + "dados/";
+  TIBPTax tabela;
+  tabela.AbrirTabela(std::string(BALCAO_SHARED_DIR) + "/reference/ibpt/TabelaIBPTaxSP25.1.E.csv");
+  app::GravarTabelaIBPT(tabela, "SP", dados + "ncm.xml");
+  app::TTabelaIBPTLocal ibpt;
+  ibpt.Carregar(dados + "ncm.xml");
+  TComponenteNFe c;
+  teste::ConfigurarComoLoja(c, pasta.Caminho());
+  app::TTabela emitente;
+  app::AbrirTabela(emitente, dados + "emitente.xml", app::CamposEmitente());
+
+  const int itens = static_cast<int>(state.range(0));
+  std::vector<app::TItemVenda> linhas;
+  for (int i = 0; i < itens; ++i) linhas.push_back(teste::Item(1 + i % 3, "1"));
+  const app::TVenda venda = teste::VendaTeste(1, linhas);
+  for (auto _ : state) {
+    app::GerarVendaNFCe(c.NotasFiscais(), venda, emitente, ibpt, Now());
+    benchmark::DoNotOptimize(c.NotasFiscais().Items(0).NFe().Total.ICMSTot.vTotTrib);
+  }
+  if (c.NotasFiscais().Items(0).NFe().Total.ICMSTot.vTotTrib.Raw() == 0)
+    state.SkipWithError("the assembled sale carries no approximate taxes");
+}
+BENCHMARK(BM_MontagemVendaComIBPT)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_AssinaturaRSA2048)->Unit(benchmark::kMicrosecond);
 

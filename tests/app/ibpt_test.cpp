@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "app/Aplicacao.h"
 #include "app/FrmCadastroNCM.h"
@@ -216,6 +217,39 @@ TEST_F(IBPTTelaTest, OnlineImportUsesTheStateTemplateAndKeepsTheOldTableOnFailur
   tela->BtnAtualizaNCM->click();
   EXPECT_TRUE(mensagens.isEmpty());
   EXPECT_EQ(servidor.Pedidos().size(), 2u);
+}
+
+TEST_F(IBPTTelaTest, OnlineImportGoesThroughTheConfiguredProxy) {
+  // The loopback server plays the shop's proxy: the table's host is never
+  // resolved, the request reaches the proxy in absolute form.
+  teste::ServidorHTTPTeste proxy;
+  const QUrl enderecoProxy(QString::fromStdString(proxy.URL()));
+  proxy.Servir("http://tabela.ibpt.invalid/NCM/SP.csv", {200, Ler(TabelaPequena()).toStdString()});
+  tela->tipo->SetItemIndex(1);
+  tela->txtURLTabela->setText("http://tabela.ibpt.invalid/NCM/{UF}.csv");
+  tela->txtProxyHost->setText(enderecoProxy.host());
+  tela->txtProxyPorta->setText(QString::number(enderecoProxy.port()));
+  tela->txtProxyUsuario->setText("loja");
+  tela->txtProxySenha->setText("s3nh@-proxy");
+
+  mensagens.clear();
+  tela->BtnAtualizaNCM->click();
+  ASSERT_EQ(mensagens, QStringList{kSucesso});
+  EXPECT_EQ(tela->grid->model()->rowCount(), 1);
+  ASSERT_EQ(proxy.Pedidos().size(), 1u);
+  EXPECT_EQ(proxy.Pedidos()[0], "http://tabela.ibpt.invalid/NCM/SP.csv");
+  EXPECT_EQ(proxy.AutorizacoesProxy()[0],
+            "Basic " + QByteArray("loja:s3nh@-proxy").toBase64().toStdString());
+
+  // Kept for the next import, the password protected in the settings file.
+  EXPECT_FALSE(Ler(ArquivoConfiguracaoIBPT()).contains("s3nh@-proxy"));
+  TFrmCadastroNCM outra;
+  outra.show();
+  QApplication::processEvents();
+  EXPECT_EQ(outra.txtProxyHost->text(), enderecoProxy.host());
+  EXPECT_EQ(outra.txtProxyPorta->text(), QString::number(enderecoProxy.port()));
+  EXPECT_EQ(outra.txtProxyUsuario->text(), "loja");
+  EXPECT_EQ(outra.txtProxySenha->text(), "s3nh@-proxy");
 }
 
 TEST_F(IBPTTelaTest, LocalTableAnswersTheSaleLookups) {

@@ -26,6 +26,7 @@ class ServidorHTTPTeste {
     FServidor.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard trava(FTrava);
       FPedidos.push_back(req.target);
+      FAutorizacoesProxy.push_back(req.get_header_value("Proxy-Authorization"));
       auto it = FRespostas.find(req.path);
       if (it == FRespostas.end()) {
         res.status = 404;
@@ -55,6 +56,11 @@ class ServidorHTTPTeste {
     std::lock_guard trava(FTrava);
     return FPedidos;
   }
+  // The Proxy-Authorization header of each request, empty when absent.
+  std::vector<std::string> AutorizacoesProxy() {
+    std::lock_guard trava(FTrava);
+    return FAutorizacoesProxy;
+  }
 
  private:
   httplib::Server FServidor;
@@ -63,6 +69,7 @@ class ServidorHTTPTeste {
   std::mutex FTrava;
   std::map<std::string, Resposta> FRespostas;
   std::vector<std::string> FPedidos;
+  std::vector<std::string> FAutorizacoesProxy;
 };
 
 }  // namespace balcao::teste

@@ -135,6 +135,10 @@ TEST_F(EmissaoTest, VendaAutorizadaGuardadaGravadaEImpressa) {
   ASSERT_FALSE(r.arquivoPdf.empty());
   const std::string texto = teste::SemEspacos(teste::TextoDoPDF(r.arquivoPdf));
   EXPECT_NE(texto.find(r.protocolo), std::string::npos);
+  // The approximate taxes of the line whose NCM the shop's IBPT table has:
+  // 4 x 0.50 at 31.45 % = 0.629, two decimals.
+  EXPECT_NE(texto.find("TributosTotaisIncidentes(LeiFederal12.741/2012):R$0,63"), std::string::npos)
+      << texto;
 
   // The sale and the stock, once.
   std::string chave;
