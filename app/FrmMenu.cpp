@@ -25,6 +25,7 @@
 #include "app/FrmCadastroEmitente.h"
 #include "app/FrmCadastroNCM.h"
 #include "app/FrmCadastroProdutos.h"
+#include "app/FrmStatusNFCe.h"
 #include "app/Mensagens.h"
 #include "app/emissao/ConfiguracaoFiscal.h"
 #include "app/emissao/EmissaoNFCe.h"
@@ -209,7 +210,11 @@ TFrmMenu::TFrmMenu() {
     AbrirFilha(
         FrmCadastroNCM, [] { return new TFrmCadastroNCM; }, true);
   });
-  connect(ActVerificaStatus, &QAction::triggered, this, [this] { NaoDisponivel(); });
+  connect(ActVerificaStatus, &QAction::triggered, this, [this] {
+    AbrirFilha(
+        FrmStatusNFCe,
+        [this] { return new TFrmStatusNFCe(*ComponenteNFe1, Emitente, PastaPrograma()); }, false);
+  });
   connect(ActSAT, &QAction::triggered, this, [this] {
     // No NFC-e without its emitter.
     if (!EmitenteCadastrado()) {

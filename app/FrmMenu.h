@@ -68,6 +68,7 @@ class TFrmMenu : public QMainWindow {
   // Child windows of the actions (empty when closed).
   QPointer<QMdiSubWindow> FrmCadastroClientes, FrmCadastroProdutos, FrmCadastroEmitente,
       FrmCalendario, FrmStatusOperacional, FrmCadastroNCM;
+  QPointer<QMdiSubWindow> FrmStatusNFCe;
 
   void FormShow();
   // Whether dados/emitente.xml holds the emitter; the status bar says so

@@ -94,10 +94,11 @@ TEST_F(TelasTest, AcaoRepetidaTrazAJanelaExistenteEFecharDestroiTodas) {
   menu.ActCadastroProdutos->trigger();
   EXPECT_TRUE(menu.FrmCadastroProdutos);
 
-  for (QAction* a : {menu.ActVerificaStatus, menu.ActSAT}) a->trigger();
-  ASSERT_EQ(mensagens.size(), 2);
-  EXPECT_TRUE(mensagens[0].contains("não está disponível"));
-  EXPECT_EQ(mensagens[1], "Favor Configure os dados do Emitente!") << "no emitter, no NFC-e";
+  menu.ActVerificaStatus->trigger();
+  EXPECT_TRUE(menu.FrmStatusNFCe) << "the status screen opens";
+  menu.ActSAT->trigger();
+  ASSERT_EQ(mensagens.size(), 1);
+  EXPECT_EQ(mensagens[0], "Favor Configure os dados do Emitente!") << "no emitter, no NFC-e";
   // "Tabela IBPT" opens its import screen, maximized.
   menu.ActImportaNCM->trigger();
   ASSERT_TRUE(menu.FrmCadastroNCM);
