@@ -9,7 +9,7 @@ PACKAGES=(
   openssl libssl-dev
   libxml2-dev libxml2-utils
   libxmlsec1-dev libxmlsec1-openssl xmlsec1
-  libcurl4-openssl-dev zlib1g-dev libqrencode-dev
+  libcurl4-openssl-dev zlib1g-dev libqrencode-dev libzip-dev unzip
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils zbar-tools xvfb xauth fonts-dejavu-core
