@@ -25,6 +25,7 @@
 #include "app/FrmCadastroEmitente.h"
 #include "app/FrmCadastroNCM.h"
 #include "app/FrmCadastroProdutos.h"
+#include "app/FrmExportarXml.h"
 #include "app/FrmStatusNFCe.h"
 #include "app/Mensagens.h"
 #include "app/emissao/ConfiguracaoFiscal.h"
@@ -223,6 +224,10 @@ TFrmMenu::TFrmMenu() {
     }
     NaoDisponivel();
   });
+  connect(ActEnviaPorEmail, &QAction::triggered, this, [this] {
+    AbrirFilha(
+        FrmExportarXml, [] { return new TFrmExportarXml(PastaPrograma()); }, false);
+  });
   connect(ActCalculadora, &QAction::triggered, this, [this] { Calculadora(); });
   connect(ActCalendario, &QAction::triggered, this,
           [this] { AbrirFilha(FrmCalendario, CriarCalendario, false); });
@@ -232,7 +237,7 @@ TFrmMenu::TFrmMenu() {
   connect(ActSair, &QAction::triggered, this, &QWidget::close);
   connect(ActSairTreinamento, &QAction::triggered, this,
           [this] { Protegido(this, [this] { SairDoTreinamento(); }); });
-  // ActEnviaPorEmail, ActConfigurarSAT and ActEfetuarLogOf have no handler.
+  // ActConfigurarSAT and ActEfetuarLogOf have no handler.
 }
 
 TFrmMenu::~TFrmMenu() {

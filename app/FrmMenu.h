@@ -69,6 +69,7 @@ class TFrmMenu : public QMainWindow {
   QPointer<QMdiSubWindow> FrmCadastroClientes, FrmCadastroProdutos, FrmCadastroEmitente,
       FrmCalendario, FrmStatusOperacional, FrmCadastroNCM;
   QPointer<QMdiSubWindow> FrmStatusNFCe;
+  QPointer<QMdiSubWindow> FrmExportarXml;
 
   void FormShow();
   // Whether dados/emitente.xml holds the emitter; the status bar says so
