@@ -12,6 +12,7 @@
 #include "app/Conferencia.h"
 #include "app/Controles.h"
 #include "app/Entradas.h"
+#include "app/ImpressaoDANFE.h"
 #include "app/Mensagens.h"
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
@@ -99,6 +100,12 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   senha_pfx = Campo("senha_pfx", nullptr, false);
   senha_pfx->setMaxLength(100);
   senha_pfx->setEchoMode(QLineEdit::Password);
+  rgImpressora =
+      new TRadioGroup("Impressora do DANFE", {"Impressora do sistema", "Térmica ESC/POS"}, 0);
+  porta_escpos = Campo("porta_escpos", "porta_escpos", false);
+  porta_escpos->setPlaceholderText("/dev/usb/lp0, tcp://IP:9100 ou cups:FILA");
+  cbLarguraPapel = new QComboBox;
+  cbLarguraPapel->addItems({"80 mm", "58 mm"});
 
   auto* g1 = new QGroupBox("Dados do Emitente");
   auto* f1 = new QFormLayout(g1);
@@ -133,19 +140,30 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   f3->addRow("Senha do Certificado", senha_pfx);
   f3->addRow("ID CSC", ID_CSC);
   f3->addRow("TOKEN CSC", token_csc);
+  auto* g4 = new QGroupBox("Impressão");
+  auto* f4 = new QFormLayout(g4);
+  f4->addRow(rgImpressora);
+  f4->addRow("Porta ESC/POS", porta_escpos);
+  f4->addRow("Papel", cbLarguraPapel);
   AlinharRotulos({f1, f2});
   const std::pair<QWidget*, int> larguras[] = {
       {cnpj, 22}, {ie, 20},    {telefone, 16},      {celular, 16}, {numero, 12},
       {cep, 12},  {estado, 6}, {codigo_cidade, 12}, {ID_CSC, 12}};
   for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
-  // Company and address on the left, the NFC-e settings on the right (below
-  // them in a narrow window): the Tab key follows the same order.
+  // Company and address on the left, the NFC-e settings and the receipt
+  // printer on the right (below them in a narrow window): the Tab key follows
+  // the same order.
   auto* esquerda = new QWidget;
   auto* colunaEsquerda = new QVBoxLayout(esquerda);
   colunaEsquerda->setContentsMargins(0, 0, 0, 0);
   colunaEsquerda->addWidget(g1);
   colunaEsquerda->addWidget(g2);
-  la->addWidget(LadoALado(esquerda, g3));
+  auto* direita = new QWidget;
+  auto* colunaDireita = new QVBoxLayout(direita);
+  colunaDireita->setContentsMargins(0, 0, 0, 0);
+  colunaDireita->addWidget(g3);
+  colunaDireita->addWidget(g4);
+  la->addWidget(LadoALado(esquerda, direita));
   la->addStretch();
 
   auto* botoes = new QHBoxLayout;
@@ -165,6 +183,9 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   connect(cidade, &QComboBox::editTextChanged, this, [this] {
     if (!FCarregando) AtualizarCodigoCidade();
   });
+  porta_escpos->setEnabled(false);
+  connect(rgImpressora, &TRadioGroup::Mudou, this,
+          [this](int i) { porta_escpos->setEnabled(i == 1); });
   connect(btnSalvar, &QPushButton::clicked, this,
           [this] { app::Protegido(this, [this] { Salvar(); }); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { FecharJanelaFilha(this); });
@@ -231,13 +252,16 @@ void TFrmCadastroEmitente::CarregarCampos() {
                                                        {codigo_cidade, "codigo_cidade"},
                                                        {certificado, "certificado"},
                                                        {ID_CSC, "id_csc"},
-                                                       {arquivo_pfx, "arquivo_pfx"}};
+                                                       {arquivo_pfx, "arquivo_pfx"},
+                                                       {porta_escpos, "porta_escpos"}};
   for (const auto& [edit, campo] : textos) edit->setText(Tabela.AsString(campo));
   const QString uf = Tabela.AsString("estado");
   if (!uf.isEmpty()) estado->setCurrentText(uf);
   cidade->setEditText(Tabela.AsString("cidade"));
   rgAmbiente->SetItemIndex(Tabela.AsInteger("ambiente") == 1 ? 1 : 0);
   cbRegime->setCurrentIndex(Tabela.Valor("regime").isValid() ? Tabela.AsInteger("regime") : -1);
+  rgImpressora->SetItemIndex(Tabela.AsInteger("impressora") == 1 ? 1 : 0);
+  cbLarguraPapel->setCurrentIndex(Tabela.AsInteger("largura_papel") == 58 ? 1 : 0);
   for (const auto& [edit, campo] :
        {std::pair<QLineEdit*, const char*>{token_csc, "token_csc"}, {senha_pfx, "senha_pfx"}}) {
     try {
@@ -302,6 +326,8 @@ void TFrmCadastroEmitente::Salvar() {
   // Secrets first: a value too long to store stops the save before anything changes.
   const QString token = Protegido(Tabela, "token_csc", token_csc->text().trimmed(), "O TOKEN CSC");
   const QString senha = Protegido(Tabela, "senha_pfx", senha_pfx->text(), "A senha do certificado");
+  const QString escpos = porta_escpos->text().trimmed();
+  if (rgImpressora->ItemIndex() == 1) ConferirDestinoEscPos(escpos);
   for (const auto& [campo, valor] : textos) Tabela.SetValor(campo, SemAcentos(valor).trimmed());
   Tabela.SetValor("ambiente", rgAmbiente->ItemIndex());
   Tabela.SetValor("regime",
@@ -311,6 +337,9 @@ void TFrmCadastroEmitente::Salvar() {
   Tabela.SetValor("token_csc", token);
   Tabela.SetValor("arquivo_pfx", arquivo_pfx->text().trimmed());
   Tabela.SetValor("senha_pfx", senha);
+  Tabela.SetValor("impressora", rgImpressora->ItemIndex() == 1 ? 1 : 0);
+  Tabela.SetValor("porta_escpos", escpos);
+  Tabela.SetValor("largura_papel", cbLarguraPapel->currentIndex() == 1 ? 58 : 80);
   Tabela.Post();
   SalvarTabela(Tabela, ArquivoDados("emitente.xml"));
   FRetrato = RetratoDosCampos(this);

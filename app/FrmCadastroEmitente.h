@@ -45,6 +45,11 @@ class TFrmCadastroEmitente : public QWidget {
   QLineEdit* arquivo_pfx;
   QPushButton* btnArquivoPfx;
   QLineEdit* senha_pfx;
+  // The receipt printer: 0 the system printer, 1 an ESC/POS thermal printer
+  // at porta_escpos (device, tcp://HOST[:PORTA] or cups:FILA).
+  TRadioGroup* rgImpressora;
+  QLineEdit* porta_escpos;
+  QComboBox* cbLarguraPapel;  // "80 mm", "58 mm"
   QPushButton* btnSalvar;
   QPushButton* btnCancelar;
 

@@ -92,14 +92,24 @@ TDefCampos CamposClientes() {
           Txt("Estado", 2)};
 }
 
+namespace {
+// The receipt printer chosen on the emitter screen: 0 the system printer, 1
+// an ESC/POS printer at porta_escpos; the paper width in millimetres.
+TDefCampos CamposImpressora() {
+  return {Int("impressora"), Txt("porta_escpos", 255), Int("largura_papel")};
+}
+}  // namespace
+
 TDefCampos CamposEmitente() {
-  return {
+  TDefCampos campos = {
       Txt("Nome", 30),          Txt("cnpj", 20),    Txt("ie", 20),         Txt("telefone", 15),
       Txt("celular", 15),       Txt("email", 100),  Txt("endereco", 100),  Txt("cep", 10),
       Txt("complemento", 40),   Txt("numero", 10),  Txt("bairro", 60),     Txt("estado", 2),
       Txt("codigo_cidade", 20), Txt("cidade", 140), Int("ambiente"),       Int("regime"),
       Txt("certificado", 140),  Txt("id_csc", 10),  Txt("token_csc", 140), Txt("arquivo_pfx", 255),
       Txt("senha_pfx", 140)};
+  for (TDefCampo& c : CamposImpressora()) campos.push_back(std::move(c));
+  return campos;
 }
 
 TDefCampos CamposVendas() {
@@ -161,8 +171,9 @@ bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo) {
 }
 
 bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo) {
-  return AcrescentarCampos(tabela, arquivo, {Txt("arquivo_pfx", 255), Txt("senha_pfx", 140)},
-                           {QVariant(), QVariant()});
+  TDefCampos campos = {Txt("arquivo_pfx", 255), Txt("senha_pfx", 140)};
+  for (TDefCampo& c : CamposImpressora()) campos.push_back(std::move(c));
+  return AcrescentarCampos(tabela, arquivo, campos, {QVariant(), QVariant(), 0, QVariant(), 80});
 }
 
 }  // namespace balcao::app

@@ -457,7 +457,10 @@ TEST_F(TelasTest, EmitenteSalvoDuasVezesComSegredosCifrados) {
 
 TEST_F(TelasTest, EmitenteAntigoComCscEmClaroEAtualizado) {
   TDefCampos antigos = CamposEmitente();
-  antigos.resize(antigos.size() - 2);  // no certificate-file fields
+  std::erase_if(antigos, [](const TDefCampo& c) {  // no certificate-file or printer fields
+    return QStringList{"arquivo_pfx", "senha_pfx", "impressora", "porta_escpos", "largura_papel"}
+        .contains(c.Nome);
+  });
   TTabela velho;
   velho.DefinirCampos(antigos);
   velho.Append();
@@ -479,6 +482,7 @@ TEST_F(TelasTest, EmitenteAntigoComCscEmClaroEAtualizado) {
   TTabela t;
   t.Carregar(ArquivoDados("emitente.xml"));
   EXPECT_TRUE(t.TemCampo("arquivo_pfx"));
+  EXPECT_EQ(t.AsInteger("largura_papel"), 80);
   EXPECT_TRUE(SegredoProtegido(t.AsString("token_csc")));
   EXPECT_EQ(AbrirSegredo(t.AsString("token_csc")), "CSC-EM-CLARO");
 }

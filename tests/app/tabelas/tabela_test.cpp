@@ -425,7 +425,10 @@ TEST_F(TabelaTest, AtualizaTabelaDeProdutosAntiga) {
 TEST_F(TabelaTest, AtualizaEmitenteSemCamposDoCertificado) {
   const QString arquivo = ArquivoDados("emitente.xml");
   TDefCampos antigos = CamposEmitente();
-  antigos.resize(antigos.size() - 2);
+  std::erase_if(antigos, [](const TDefCampo& c) {  // the fields added since
+    return QStringList{"arquivo_pfx", "senha_pfx", "impressora", "porta_escpos", "largura_papel"}
+        .contains(c.Nome);
+  });
   TTabela velho;
   velho.DefinirCampos(antigos);
   velho.Append();
@@ -440,6 +443,8 @@ TEST_F(TabelaTest, AtualizaEmitenteSemCamposDoCertificado) {
   EXPECT_TRUE(AtualizarTabelaEmitente(t, arquivo));
   EXPECT_TRUE(t.TemCampo("arquivo_pfx"));
   EXPECT_TRUE(t.TemCampo("senha_pfx"));
+  EXPECT_EQ(t.AsInteger("impressora"), 0);
+  EXPECT_EQ(t.AsInteger("largura_papel"), 80);
   EXPECT_EQ(t.AsString("Nome"), "LOJA");
 }
 

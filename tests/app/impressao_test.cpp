@@ -1,0 +1,131 @@
+// The receipt printer of the program: the printer choice kept with the
+// emitter record (system printer or ESC/POS port, paper width) and the
+// preview window the printer opens when asked to preview.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+
+#include "app/Aplicacao.h"
+#include "app/FrmCadastroEmitente.h"
+#include "app/ImpressaoDANFE.h"
+#include "app/Mensagens.h"
+#include "app/tabelas/TabelasLocais.h"
+#include "fiscal/danfe/support/ReciboTeste.h"
+
+using namespace balcao;
+using namespace balcao::app;
+
+namespace {
+
+class ImpressaoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!qApp) {
+      static int argc = 1;
+      static char nome[] = "impressao_test";
+      static char* argv[] = {nome, nullptr};
+      static TAplicacao* aplicacao = new TAplicacao(argc, argv);
+      (void)aplicacao;
+    }
+  }
+  void SetUp() override {
+    DefinirInterceptador([this](TTipoMensagem tipo, const QString& texto) {
+      (tipo == TTipoMensagem::tmErro ? erros : mensagens) << texto;
+      return true;
+    });
+  }
+  void TearDown() override { DefinirInterceptador(nullptr); }
+
+  TTabela EmitenteGravado() {
+    TTabela t;
+    AbrirTabela(t, ArquivoDados("emitente.xml"), CamposEmitente());
+    return t;
+  }
+
+  // Sets BALCAO_HOME to its own folder for the whole test.
+  teste::VendaAssinada venda;
+  QStringList mensagens, erros;
+};
+
+TEST_F(ImpressaoTest, EmitenteGuardaAImpressoraEConfiguraODANFE) {
+  TFrmCadastroEmitente tela;
+  tela.show();
+  EXPECT_EQ(tela.rgImpressora->ItemIndex(), 0);
+  EXPECT_FALSE(tela.porta_escpos->isEnabled());
+  tela.nome->setText("LOJA");
+  tela.cnpj->setText("06157250000116");
+  tela.ie->setText("ISENTO");
+  tela.cep->setText("13010-000");
+  tela.cidade->setCurrentText("CAMPINAS");
+  tela.rgImpressora->SetItemIndex(1);
+  EXPECT_TRUE(tela.porta_escpos->isEnabled());
+
+  // A port the printer could not use stops the save with the reason.
+  for (const char* ruim : {"", "cups:-o", "tcp://:9100", "impressora"}) {
+    erros.clear();
+    tela.porta_escpos->setText(ruim);
+    tela.btnSalvar->click();
+    EXPECT_EQ(erros.size(), 1) << ruim;
+    EXPECT_TRUE(EmitenteGravado().IsEmpty()) << ruim;
+  }
+  EXPECT_TRUE(mensagens.isEmpty());
+  erros.clear();
+
+  tela.porta_escpos->setText(" tcp://127.0.0.1:9100 ");
+  tela.cbLarguraPapel->setCurrentIndex(1);
+  tela.btnSalvar->click();
+  EXPECT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+
+  TFrmCadastroEmitente outra;
+  outra.show();
+  EXPECT_EQ(outra.rgImpressora->ItemIndex(), 1);
+  EXPECT_EQ(outra.porta_escpos->text(), "tcp://127.0.0.1:9100");
+  EXPECT_EQ(outra.cbLarguraPapel->currentText(), "58 mm");
+
+  TNFeDANFEFR danfe;
+  ConfigurarImpressoraDANFE(danfe, EmitenteGravado());
+  EXPECT_EQ(danfe.Saida, TSaidaDANFE::sdEscPos);
+  EXPECT_EQ(danfe.DestinoImpressora, "tcp://127.0.0.1:9100");
+  EXPECT_EQ(danfe.LarguraPapelMM, 58);
+  EXPECT_TRUE(static_cast<bool>(danfe.Visualizar));
+
+  // Back to the system printer: the ESC/POS port is no longer asked for.
+  outra.rgImpressora->SetItemIndex(0);
+  outra.porta_escpos->clear();
+  outra.cbLarguraPapel->setCurrentIndex(0);
+  outra.btnSalvar->click();
+  ConfigurarImpressoraDANFE(danfe, EmitenteGravado());
+  EXPECT_EQ(danfe.Saida, TSaidaDANFE::sdSistema);
+  EXPECT_EQ(danfe.LarguraPapelMM, 80);
+  EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// With MostrarPreview the printer opens the program's preview window, which
+// paints the receipt; nothing goes to a printer unless the user asks.
+TEST_F(ImpressaoTest, VisualizacaoMostraORecibo) {
+  TNFeDANFEFR danfe;
+  teste::ConfigurarImpressora(danfe, venda.Pasta.Caminho());
+  ConfigurarImpressoraDANFE(danfe, EmitenteGravado());
+  danfe.MostrarPreview = true;
+
+  QString titulo;
+  int paginas = -1;
+  QTimer::singleShot(0, [&] {
+    auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(previa, nullptr);
+    titulo = previa->windowTitle();
+    if (auto* w = previa->findChild<QPrintPreviewWidget*>()) {
+      w->updatePreview();
+      paginas = w->pageCount();
+    }
+    previa->reject();
+  });
+  danfe.ImprimirDANFE(&venda.NFe());
+  EXPECT_EQ(titulo, "Visualizar DANFE NFC-e");
+  EXPECT_EQ(paginas, 1);
+}
+
+}  // namespace
