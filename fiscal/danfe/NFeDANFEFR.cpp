@@ -11,6 +11,9 @@
 #include "fiscal/danfe/PintorRelatorio.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/UtilTexto.h"
+#include "fiscal/webservices/ComponenteNFeCompleto.h"
+#include "fiscal/webservices/NFeEnvEvento.h"
+#include "fiscal/webservices/NFeInutilizacao.h"
 
 namespace balcao {
 namespace {
@@ -22,9 +25,14 @@ bool Cancelada(int cStat) {
   return cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155;
 }
 
-std::string MensagemModeloInvalido(const std::string& nome) {
-  return "Caminho do arquivo de impressão do DANFE \"" + nome + "\" inválido.";
+// `qual`: "do DANFE", "do EVENTO" or "de INUTILIZAÇÃO".
+std::string MensagemModeloInvalido(const std::string& qual, const std::string& nome) {
+  return "Caminho do arquivo de impressão " + qual + " \"" + nome + "\" inválido.";
 }
+
+const char* const kDoDANFE = "do DANFE";
+const char* const kDoEvento = "do EVENTO";
+const char* const kDaInutilizacao = "de INUTILIZAÇÃO";
 
 }  // namespace
 
@@ -51,29 +59,29 @@ void TNFeDANFEFR::SetTributosPercentualPersonalizado(double valor) {
       FTributosPercentual == TPercentualTributos::ptPersonalizado ? valor : 0;
 }
 
-const ModeloRelatorio& TNFeDANFEFR::CarregarModelo() {
-  const std::string nome = Trim(FastFile);
+ModeloRelatorio TNFeDANFEFR::CarregarModelo(const std::string& arquivo,
+                                            const std::string& qual) const {
+  const std::string nome = Trim(arquivo);
   if (nome.empty())
-    throw EDANFeException("Caminho do arquivo de impressão do DANFE não assinalado.");
+    throw EDANFeException("Caminho do arquivo de impressão " + qual + " não assinalado.");
   const std::string fim = UpperCase(nome.size() >= 4 ? nome.substr(nome.size() - 4) : nome);
   std::string texto;
   std::string rotulo = nome;
   if (fim == ".XML" || fim == ".FR3") {
-    std::ifstream arquivo(nome, std::ios::binary);
-    if (!arquivo || std::filesystem::is_directory(nome))
-      throw EDANFeException(MensagemModeloInvalido(nome));
-    texto.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+    std::ifstream entrada(nome, std::ios::binary);
+    if (!entrada || std::filesystem::is_directory(nome))
+      throw EDANFeException(MensagemModeloInvalido(qual, nome));
+    texto.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
   } else {
     // Not a file name: the setting holds the template itself.
-    texto = FastFile;
+    texto = arquivo;
     rotulo = "(modelo em memória)";
   }
   try {
-    FModelo = std::make_unique<ModeloRelatorio>(ModeloRelatorio::Ler(texto));
+    return ModeloRelatorio::Ler(texto);
   } catch (const EModeloRelatorio& e) {
-    throw EDANFeException(MensagemModeloInvalido(rotulo) + " " + e.what());
+    throw EDANFeException(MensagemModeloInvalido(qual, rotulo) + " " + e.what());
   }
-  return *FModelo;
 }
 
 std::vector<RelatorioPreparado> TNFeDANFEFR::PrepareReport(const TNFe* NFe) {
@@ -96,7 +104,7 @@ std::vector<RelatorioPreparado> TNFeDANFEFR::PrepareReport(const TNFe* NFe) {
   dm.QuebraLinhaEmDetalhamentoEspecifico = QuebraLinhaEmDetalhamentoEspecifico;
   dm.ImprimirDadosDocReferenciados = ImprimirDadosDocReferenciados;
 
-  const ModeloRelatorio& modelo = CarregarModelo();
+  const ModeloRelatorio modelo = CarregarModelo(FastFile, kDoDANFE);
   std::vector<const TNFe*> documentos;
   if (NFe != nullptr) {
     documentos.push_back(NFe);
@@ -121,7 +129,7 @@ std::vector<RelatorioPreparado> TNFeDANFEFR::PrepareReport(const TNFe* NFe) {
       recibos.push_back(modelo.Preparar(dm));
     } catch (const EModeloRelatorio& e) {
       dm.NFe = nullptr;
-      throw EDANFeException(MensagemModeloInvalido(Trim(FastFile)) + " " + e.what());
+      throw EDANFeException(MensagemModeloInvalido(kDoDANFE, Trim(FastFile)) + " " + e.what());
     }
     FUltimaNFe = d;
   }
@@ -197,9 +205,9 @@ void TNFeDANFEFR::ImprimirDANFEResumidoPDF(const TNFe*) {
 }
 
 void TNFeDANFEFR::EscreverPDF(const std::vector<RelatorioPreparado>& recibos,
-                              const std::string& arquivo) {
+                              const std::string& arquivo, const std::string& titulo) {
   MetadadosPDF meta;
-  meta.Titulo = "Nota Fiscal Eletrônica";
+  meta.Titulo = titulo;
   meta.Criador = Sistema;
   GravarRecibosPDF(recibos, LarguraPapelMM, arquivo, meta);
 }
@@ -214,11 +222,107 @@ bool TNFeDANFEFR::GravarPDF(const TNFe* NFe, const std::string& arquivo) {
 void TNFeDANFEFR::ImprimirDANFEPDF(const TNFe* NFe) {
   const std::vector<RelatorioPreparado> recibos = PrepareReport(NFe);
   if (recibos.empty() || FUltimaNFe == nullptr) return;
+  GravarNaPastaPDF(recibos, OnlyNumber(FUltimaNFe->infNFe.ID) + "-nfe.pdf",
+                   "Nota Fiscal Eletrônica");
+}
+
+const TEventoNFe* TNFeDANFEFR::Eventos() const {
+  if (EventoNFe != nullptr) return EventoNFe;
+  const auto* c = dynamic_cast<const TComponenteNFeCompleto*>(ComponenteNFe());
+  return c != nullptr ? &c->EventoNFe() : nullptr;
+}
+
+const TinutNFe* TNFeDANFEFR::Inutilizacao() const {
+  if (InutNFe != nullptr) return InutNFe;
+  const auto* c = dynamic_cast<const TComponenteNFeCompleto*>(ComponenteNFe());
+  return c != nullptr ? &c->InutNFe() : nullptr;
+}
+
+RelatorioPreparado TNFeDANFEFR::PrepareReportEvento(const TNFe* NFe) {
+  const ModeloRelatorio modelo = CarregarModelo(FastFileEvento, kDoEvento);
+  TComponenteNFe* c = ComponenteNFe();
+  if (c == nullptr) throw EDANFeException("Propriedade ComponenteNFe não assinalada.");
+  const TEventoNFe* eventos = Eventos();
+  if (eventos == nullptr || eventos->Evento.Count() == 0)
+    throw EDANFeException("Evento não foi assinalado.");
+  if (NFe == nullptr && c->NotasFiscais().Count() > 0) NFe = &c->NotasFiscais().Items(0).NFe();
+  TNFeFRClass& dm = *FdmDanfe;
+  dm.NFe = NFe;
+  dm.CarregaDadosNFe();
+  dm.CarregaDadosEventos(*eventos);
+  dm.NFe = nullptr;
+  try {
+    return modelo.Preparar(dm);
+  } catch (const EModeloRelatorio& e) {
+    throw EDANFeException(MensagemModeloInvalido(kDoEvento, Trim(FastFileEvento)) + " " + e.what());
+  }
+}
+
+RelatorioPreparado TNFeDANFEFR::PrepareReportInutilizacao() {
+  const ModeloRelatorio modelo = CarregarModelo(FastFileInutilizacao, kDaInutilizacao);
+  if (ComponenteNFe() == nullptr)
+    throw EDANFeException("Propriedade ComponenteNFe não assinalada.");
+  const TinutNFe* inut = Inutilizacao();
+  if (inut == nullptr || OnlyNumber(inut->ID).empty())
+    throw EDANFeException("INUTILIZAÇÃO não foi assinalada.");
+  TNFeFRClass& dm = *FdmDanfe;
+  dm.NFe = nullptr;
+  dm.CarregaDadosNFe();
+  dm.CarregaDadosInutilizacao(*inut);
+  try {
+    return modelo.Preparar(dm);
+  } catch (const EModeloRelatorio& e) {
+    throw EDANFeException(MensagemModeloInvalido(kDaInutilizacao, Trim(FastFileInutilizacao)) +
+                          " " + e.what());
+  }
+}
+
+std::optional<RelatorioPreparado> TNFeDANFEFR::GetPreparedReportEvento() {
+  if (Trim(FastFileEvento).empty()) return std::nullopt;
+  try {
+    return PrepareReportEvento(nullptr);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<RelatorioPreparado> TNFeDANFEFR::GetPreparedReportInutilizacao() {
+  if (Trim(FastFileInutilizacao).empty()) return std::nullopt;
+  try {
+    return PrepareReportInutilizacao();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void TNFeDANFEFR::GravarNaPastaPDF(const std::vector<RelatorioPreparado>& relatorios,
+                                   const std::string& nome, const std::string& titulo) {
   const std::string pasta = PathPDF();
   std::filesystem::create_directories(pasta);
-  const std::string arquivo = pasta + OnlyNumber(FUltimaNFe->infNFe.ID) + "-nfe.pdf";
-  EscreverPDF(recibos, arquivo);
-  SetArquivoPDF(arquivo);
+  EscreverPDF(relatorios, pasta + nome, titulo);
+  SetArquivoPDF(pasta + nome);
+}
+
+void TNFeDANFEFR::ImprimirEVENTO(const TNFe* NFe) {
+  Imprimir({PrepareReportEvento(NFe)});
+}
+
+void TNFeDANFEFR::ImprimirEVENTOPDF(const TNFe* NFe) {
+  const RelatorioPreparado relatorio = PrepareReportEvento(NFe);
+  // The first event's Id without its letters "ID".
+  std::string id = Eventos()->Evento.Items(0).InfEvento.Id;
+  if (UpperCase(id.substr(0, 2)) == "ID") id.erase(0, 2);
+  GravarNaPastaPDF({relatorio}, id + "-procEventoNFe.pdf", "Eventos Nota Fiscal Eletrônica");
+}
+
+void TNFeDANFEFR::ImprimirINUTILIZACAO(const TNFe*) {
+  Imprimir({PrepareReportInutilizacao()});
+}
+
+void TNFeDANFEFR::ImprimirINUTILIZACAOPDF(const TNFe*) {
+  const RelatorioPreparado relatorio = PrepareReportInutilizacao();
+  GravarNaPastaPDF({relatorio}, OnlyNumber(Inutilizacao()->ID) + "-procInutNFe.pdf",
+                   "Inutilização de Numeração");
 }
 
 }  // namespace balcao

@@ -20,6 +20,8 @@ class QPrinter;
 namespace balcao {
 
 class TNFe;
+class TEventoNFe;
+class TinutNFe;
 
 // The engine's print modes; kept for the configuration, a receipt roll
 // always prints one page per document.
@@ -38,10 +40,22 @@ class TNFeDANFEFR : public TNFeDANFEClass {
   void ImprimirDANFEResumido(const TNFe* NFe = nullptr) override;
   void ImprimirDANFEPDF(const TNFe* NFe = nullptr) override;
   void ImprimirDANFEResumidoPDF(const TNFe* NFe = nullptr) override;
+  // The events of EventoNFe (above all a cancellation) and the voiding of
+  // InutNFe, with the templates FastFileEvento and FastFileInutilizacao:
+  // printed, previewed or sent as ESC/POS like the receipt, or written as
+  // PDF (named by the first event's Id without "ID" + "-procEventoNFe.pdf",
+  // by the voiding Id's digits + "-procInutNFe.pdf"). A document given, or
+  // else the component's first one, prints its emitter beside the events.
+  void ImprimirEVENTO(const TNFe* NFe = nullptr) override;
+  void ImprimirEVENTOPDF(const TNFe* NFe = nullptr) override;
+  void ImprimirINUTILIZACAO(const TNFe* NFe = nullptr) override;
+  void ImprimirINUTILIZACAOPDF(const TNFe* NFe = nullptr) override;
 
   // The prepared receipts (one per document) without printing them; nothing
   // when FastFile is empty or the preparation fails.
   std::optional<std::vector<RelatorioPreparado>> GetPreparedReport(const TNFe* NFe = nullptr);
+  std::optional<RelatorioPreparado> GetPreparedReportEvento();
+  std::optional<RelatorioPreparado> GetPreparedReportInutilizacao();
   // The ESC/POS bytes of the receipts, with the printer's ESC/POS settings.
   std::string GerarEscPos(const TNFe* NFe = nullptr);
   // Writes the receipts as a PDF file of the caller's choosing (ArquivoPDF
@@ -53,6 +67,10 @@ class TNFeDANFEFR : public TNFeDANFEClass {
   std::string FastFile;
   std::string FastFileEvento;
   std::string FastFileInutilizacao;
+  // What the event and voiding entry points print (not owned); when null,
+  // the linked component's own event set and voiding record.
+  const TEventoNFe* EventoNFe = nullptr;
+  const TinutNFe* InutNFe = nullptr;
   int EspessuraBorda = 1;
   bool ShowDialog = false;
   bool ExibirTotalTributosItem = false;
@@ -93,15 +111,24 @@ class TNFeDANFEFR : public TNFeDANFEClass {
 
  private:
   std::vector<RelatorioPreparado> PrepareReport(const TNFe* NFe);
-  const ModeloRelatorio& CarregarModelo();
+  RelatorioPreparado PrepareReportEvento(const TNFe* NFe);
+  RelatorioPreparado PrepareReportInutilizacao();
+  const TEventoNFe* Eventos() const;
+  const TinutNFe* Inutilizacao() const;
+  // The template of a setting; `qual` names it in the messages ("do DANFE",
+  // "do EVENTO", "de INUTILIZAÇÃO").
+  ModeloRelatorio CarregarModelo(const std::string& arquivo, const std::string& qual) const;
   void Imprimir(const std::vector<RelatorioPreparado>& recibos);
-  void EscreverPDF(const std::vector<RelatorioPreparado>& recibos, const std::string& arquivo);
+  void EscreverPDF(const std::vector<RelatorioPreparado>& recibos, const std::string& arquivo,
+                   const std::string& titulo = "Nota Fiscal Eletrônica");
+  // The PDF folder + `nome`, folders created, remembered in ArquivoPDF.
+  void GravarNaPastaPDF(const std::vector<RelatorioPreparado>& relatorios, const std::string& nome,
+                        const std::string& titulo);
   ConfiguracaoEscPos ConfEscPos() const;
 
   TPercentualTributos FTributosPercentual = TPercentualTributos::ptValorProdutos;
   double FTributosPercentualPersonalizado = 0;
   std::unique_ptr<TNFeFRClass> FdmDanfe;
-  std::unique_ptr<ModeloRelatorio> FModelo;
   const TNFe* FUltimaNFe = nullptr;
 };
 

@@ -14,6 +14,8 @@
 #include "fiscal/model/UtilDatas.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
+#include "fiscal/webservices/NFeEnvEvento.h"
+#include "fiscal/webservices/NFeInutilizacao.h"
 #include "validators/Formatacao.h"
 
 namespace balcao {
@@ -1065,6 +1067,75 @@ bool TNFeFRClass::Visivel(const std::string& objeto, bool padrao) const {
 std::string TNFeFRClass::TextoQRCode() const {
   if (NFe == nullptr) return {};
   return Trim(NFe->infNFeSupl.qrCode);
+}
+
+namespace {
+
+std::string TextoAmbiente(TTipoAmbiente tpAmb) {
+  return tpAmb == TTipoAmbiente::taProducao ? "PRODUÇÃO" : "HOMOLOGAÇÃO - SEM VALOR FISCAL";
+}
+
+// A piece of an access key, or empty when the key is shorter.
+std::string ParteDaChave(const std::string& chave, std::size_t inicio, std::size_t tamanho) {
+  return chave.size() >= inicio + tamanho ? chave.substr(inicio, tamanho) : std::string();
+}
+
+}  // namespace
+
+void TNFeFRClass::CarregaDadosEventos(const TEventoNFe& eventos) {
+  TabelaRelatorio& t = T("Eventos");
+  t.Limpar();
+  for (int i = 0; i < eventos.Evento.Count(); ++i) {
+    const TInfEvento& ev = eventos.Evento.Items(i).InfEvento;
+    const TRetInfEvento& ret = eventos.Evento.Items(i).RetInfEvento;
+    const std::string chave = OnlyNumber(ev.chNFe);
+    const std::string aamm = ParteDaChave(chave, 2, 4);
+    t.Append();
+    t.Set("DescricaoTipoEvento", TInfEvento::DescricaoTipoEvento(ev.tpEvento));
+    t.Set("Modelo", ParteDaChave(chave, 20, 2));
+    t.Set("Serie", ParteDaChave(chave, 22, 3));
+    t.Set("Numero", ParteDaChave(chave, 25, 9));
+    t.Set("MesAno", aamm.empty() ? std::string() : aamm.substr(2, 2) + "/" + aamm.substr(0, 2));
+    t.Set("Barras", chave);
+    t.Set("ChaveAcesso", FormatarChaveAcesso(chave));
+    t.Set("cOrgao", Int(ev.cOrgao()));
+    t.Set("tpAmb", TextoAmbiente(ev.tpAmb));
+    t.Set("dhEvento", ev.dhEvento);
+    t.Set("TipoEvento", ev.TipoEvento());
+    t.Set("DescEvento", ev.DescEvento());
+    t.Set("nSeqEvento", Int(ev.nSeqEvento));
+    t.Set("versaoEvento", ev.versaoEvento);
+    t.Set("cStat", ret.cStat ? Int(ret.cStat) : std::string());
+    t.Set("xMotivo", ret.xMotivo);
+    t.Set("nProt", ret.nProt);
+    t.Set("dhRegEvento", ret.dhRegEvento);
+    t.Set("xJust", ev.detEvento.xJust);
+    t.Set("xCondUso", ev.detEvento.xCondUso());
+    t.Set("xCorrecao", ev.detEvento.xCorrecao);
+  }
+}
+
+void TNFeFRClass::CarregaDadosInutilizacao(const TinutNFe& inut) {
+  const TRetInutNFe& ret = inut.RetInutNFe;
+  TabelaRelatorio& t = T("Inutilizacao");
+  t.Limpar();
+  t.Append();
+  t.Set("ID", OnlyNumber(inut.ID));
+  t.Set("CNPJ", FormatarCNPJ(OnlyNumber(inut.CNPJ)));
+  t.Set("nProt", ret.nProt);
+  t.Set("Modelo", Int(inut.modelo));
+  t.Set("Serie", Int(inut.serie));
+  t.Set("Ano", Int(inut.ano));
+  t.Set("nNFIni", Int(inut.nNFIni));
+  t.Set("nNFFin", Int(inut.nNFFin));
+  t.Set("xJust", inut.xJust);
+  t.Set("versao", ret.versao.empty() ? inut.Versao : ret.versao);
+  t.Set("TpAmb", TextoAmbiente(inut.tpAmb));
+  t.Set("verAplic", ret.verAplic);
+  t.Set("cStat", ret.cStat ? Int(ret.cStat) : std::string());
+  t.Set("xMotivo", ret.xMotivo);
+  t.Set("cUF", Int(inut.cUF));
+  t.Set("dhRecbto", ret.dhRecbto);
 }
 
 }  // namespace balcao

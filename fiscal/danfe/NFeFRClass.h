@@ -17,6 +17,8 @@ namespace balcao {
 
 class TNFe;
 class TNFeDANFEClass;
+class TEventoNFe;
+class TinutNFe;
 
 // Address printed in the authenticity line of the receipt.
 inline constexpr const char* kPortalNacionalNFe = "www.nfe.fazenda.gov.br/portal";
@@ -52,6 +54,11 @@ class TNFeFRClass : public FonteDadosRelatorio {
   // Loads NFe into every table (Parametros first); without a document only
   // Parametros is filled.
   void CarregaDadosNFe();
+  // One row of "Eventos" per event of the set, with the authority's answer
+  // to it; the other tables stay as they are.
+  void CarregaDadosEventos(const TEventoNFe& eventos);
+  // The one row of "Inutilizacao": the voiding request and its answer.
+  void CarregaDadosInutilizacao(const TinutNFe& inut);
 
   // The tables, in the order the template sees them.
   const std::vector<std::unique_ptr<TabelaRelatorio>>& Tabelas() const { return FTabelas; }
