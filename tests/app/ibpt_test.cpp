@@ -18,6 +18,7 @@
 #include "app/tabelas/TabelasLocais.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "ibpt/ServidorHTTPTeste.h"
+#include "support/TelasTeste.h"
 
 using namespace balcao;
 using namespace balcao::app;
@@ -38,24 +39,10 @@ void Gravar(const QString& caminho, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-class IBPTTelaTest : public ::testing::Test {
+class IBPTTelaTest : public teste::TelasTeste {
  protected:
-  static void SetUpTestSuite() {
-    if (!qApp) {
-      static int argc = 1;
-      static char nome[] = "ibpt_test";
-      static char* argv[] = {nome, nullptr};
-      static TAplicacao* aplicacao = new TAplicacao(argc, argv);
-      (void)aplicacao;
-    }
-  }
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    qputenv("BALCAO_HOME", dir.path().toLocal8Bit());
-    DefinirInterceptador([this](TTipoMensagem tipo, const QString& texto) {
-      (tipo == TTipoMensagem::tmErro ? erros : mensagens) << texto;
-      return true;
-    });
+    TelasTeste::SetUp();
     tela = std::make_unique<TFrmCadastroNCM>();
     tela->EstadoEmitente = [this] { return estado; };
     tela->show();
@@ -64,8 +51,7 @@ class IBPTTelaTest : public ::testing::Test {
   void TearDown() override {
     tela.reset();
     balcao::detail::AoGravarMetade = nullptr;
-    DefinirInterceptador(nullptr);
-    qunsetenv("BALCAO_HOME");
+    TelasTeste::TearDown();
   }
 
   // Imports `arquivo` through the "Arquivo" choice.
@@ -86,8 +72,6 @@ class IBPTTelaTest : public ::testing::Test {
     return caminho;
   }
 
-  QTemporaryDir dir;
-  QStringList mensagens, erros;
   QString estado = "SP";
   std::unique_ptr<TFrmCadastroNCM> tela;
 };

@@ -8,46 +8,28 @@
 #include <QPrintPreviewWidget>
 #include <QTimer>
 
-#include "app/Aplicacao.h"
 #include "app/FrmCadastroEmitente.h"
 #include "app/ImpressaoDANFE.h"
-#include "app/Mensagens.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "fiscal/danfe/support/ReciboTeste.h"
+#include "support/TelasTeste.h"
 
 using namespace balcao;
 using namespace balcao::app;
 
 namespace {
 
-class ImpressaoTest : public ::testing::Test {
+class ImpressaoTest : public teste::TelasTeste {
  protected:
-  static void SetUpTestSuite() {
-    if (!qApp) {
-      static int argc = 1;
-      static char nome[] = "impressao_test";
-      static char* argv[] = {nome, nullptr};
-      static TAplicacao* aplicacao = new TAplicacao(argc, argv);
-      (void)aplicacao;
-    }
-  }
-  void SetUp() override {
-    DefinirInterceptador([this](TTipoMensagem tipo, const QString& texto) {
-      (tipo == TTipoMensagem::tmErro ? erros : mensagens) << texto;
-      return true;
-    });
-  }
-  void TearDown() override { DefinirInterceptador(nullptr); }
-
   TTabela EmitenteGravado() {
     TTabela t;
     AbrirTabela(t, ArquivoDados("emitente.xml"), CamposEmitente());
     return t;
   }
 
-  // Sets BALCAO_HOME to its own folder for the whole test.
+  // A signed sale with its own component folder (the screens use the
+  // fixture's program folder).
   teste::VendaAssinada venda;
-  QStringList mensagens, erros;
 };
 
 TEST_F(ImpressaoTest, EmitenteGuardaAImpressoraEConfiguraODANFE) {
