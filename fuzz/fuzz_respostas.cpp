@@ -1,21 +1,42 @@
-// The readers of the authority's answers on any text: event answers and the
-// protocol groups of an authorization answer. Refusing is fine; crashing,
-// overrunning or undefined behaviour is a finding.
+// The readers of the authority's answers on any text: event answers, the
+// authorization, receipt, consultation, status and voiding answers, and the
+// protocol groups of an authorization answer read directly. Refusing is
+// fine; crashing, overrunning or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
 
+#include "fiscal/webservices/NFeAutorizacao.h"
+#include "fiscal/webservices/NFeConsulta.h"
+#include "fiscal/webservices/NFeInutilizacao.h"
+#include "fiscal/webservices/NFeStatusServico.h"
 #include "fiscal/webservices/RetEventoNFe.h"
 #include "fiscal/xml/Leitor.h"
 
+namespace {
+
+// Each reader on its own record; an exception is a refusal like false.
+template <class Registro, class Leitura>
+void Ler(const std::string& texto, Leitura ler) {
+  try {
+    Registro r;
+    r.Leitor.Arquivo = texto;
+    (void)ler(r);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   const std::string texto(reinterpret_cast<const char*>(dados), tamanho);
-  {
-    balcao::TRetEventoNFe ret;
-    ret.Leitor.Arquivo = texto;
-    (void)ret.LerXml();
-  }
+  Ler<balcao::TRetEventoNFe>(texto, [](auto& r) { return r.LerXml(); });
+  Ler<balcao::TretEnvNFe>(texto, [](auto& r) { return r.LerXml(); });
+  Ler<balcao::TRetConsReciNFe>(texto, [](auto& r) { return r.LerXML(); });
+  Ler<balcao::TRetConsSitNFe>(texto, [](auto& r) { return r.LerXml(); });
+  Ler<balcao::TRetConsStatServ>(texto, [](auto& r) { return r.LerXml(); });
+  Ler<balcao::TRetInutNFe>(texto, [](auto& r) { return r.LerXml(); });
   try {
     balcao::TLeitor l;
     l.Arquivo = texto;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/Tabela.h"
+#include "app/tabelas/Tabela.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   static const QString arquivo =
@@ -20,19 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(reinterpret_cast<const char*>(dados), static_cast<qint64>(tamanho));
   }
-  balcao::TTabela t;
+  balcao::app::TTabela t;
   try {
     t.Carregar(arquivo);
-  } catch (const balcao::ETabela&) {
+  } catch (const balcao::app::ETabela&) {
     return 0;
   }
   for (t.First(); !t.Eof(); t.Next())
-    for (const balcao::TDefCampo& c : t.Campos()) {
+    for (const balcao::app::TDefCampo& c : t.Campos()) {
       try {
         (void)t.AsString(c.Nome);
         (void)t.AsMoeda(c.Nome);
         (void)t.AsInteger(c.Nome);
-      } catch (const balcao::ETabela&) {
+      } catch (const balcao::app::ETabela&) {
       }
     }
   const QByteArray pacote = t.ComoDataPacket();
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     f.write(pacote);
   }
   try {
-    balcao::TTabela deNovo;
+    balcao::app::TTabela deNovo;
     deNovo.Carregar(arquivo);
-  } catch (const balcao::ETabela&) {
+  } catch (const balcao::app::ETabela&) {
   }
   return 0;
 }

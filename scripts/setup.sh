@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils zbar-tools xvfb xauth fonts-dejavu-core
   qt6-translations-l10n
+  clang
 )
 
 missing=()
