@@ -27,6 +27,7 @@
 #include "app/FrmCadastroProdutos.h"
 #include "app/FrmExportarXml.h"
 #include "app/FrmStatusNFCe.h"
+#include "app/ImpressaoDANFE.h"
 #include "app/Mensagens.h"
 #include "app/emissao/ConfiguracaoFiscal.h"
 #include "app/emissao/EmissaoNFCe.h"
@@ -71,6 +72,17 @@ QWidget* CriarStatusOperacional() {
   w->resize(520, 320);
   return w;
 }
+// Loads dados/emitente.xml into `t`; false when it is missing, unreadable
+// or has no row.
+bool EmitenteGravado(TTabela& t) {
+  try {
+    t.Carregar(ArquivoDados("emitente.xml"));
+    return !t.IsEmpty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 TFrmMenu* FrmMenu() {
@@ -318,20 +330,22 @@ void TFrmMenu::FormShow() {
 }
 
 bool TFrmMenu::EmitenteCadastrado() const {
-  try {
-    TTabela t;
-    t.Carregar(ArquivoDados("emitente.xml"));
-    return !t.IsEmpty();
-  } catch (const std::exception&) {
-    return false;  // missing or unreadable: not stored
-  }
+  TTabela t;
+  return EmitenteGravado(t);
 }
 
 void TFrmMenu::AvisarEmitente() {
-  lblAvisoEmitente->setVisible(!EmitenteCadastrado());
+  TTabela gravado;
+  const bool cadastrado = EmitenteGravado(gravado);
+  lblAvisoEmitente->setVisible(!cadastrado);
+  // The receipt printer takes a saved choice at once; the rest of the
+  // record is taken at the next start.
+  if (cadastrado) ConfigurarImpressoraDANFE(*DANFEFR1, gravado, this);
 }
 
 void TFrmMenu::AjustarNFCe() {
+  // The printer first: its set-up cannot fail, the component's may.
+  ConfigurarImpressoraDANFE(*DANFEFR1, Emitente, this);
   AjustarDaPasta(*ComponenteNFe1, Emitente, PastaPrograma());
 }
 

@@ -40,8 +40,9 @@ class TFrmMenu : public QMainWindow {
   // The sefaz-sim program the training mode starts (found beside the
   // program when the window is created).
   QString ProgramaSimulador;
-  // Set-up of the fiscal component from the emitter record and the program
-  // folder; run after the record is loaded, its errors are discarded.
+  // Set-up of the fiscal component and its receipt printer from the emitter
+  // record and the program folder; run after the record is loaded, its
+  // errors are discarded.
   void AjustarNFCe();
 
   QMdiArea* mdiArea;
@@ -75,6 +76,8 @@ class TFrmMenu : public QMainWindow {
   // Whether dados/emitente.xml holds the emitter; the status bar says so
   // while it does not.
   bool EmitenteCadastrado() const;
+  // Shows or hides that warning, and gives the receipt printer the stored
+  // printer choice (run at start and whenever the emitter screen saves).
   void AvisarEmitente();
   // Shows in the message line what is wrong with the local IBPT table
   // (missing, expired, another state); the sale goes on regardless.

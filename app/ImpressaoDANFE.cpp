@@ -17,11 +17,15 @@ void ConferirDestinoEscPos(const QString& destino) {
 }
 
 void ConfigurarImpressoraDANFE(TNFeDANFEFR& danfe, const TTabela& emitente, QWidget* janela) {
-  const auto inteiro = [&emitente](const char* campo) {
-    return emitente.TemCampo(campo) ? emitente.AsInteger(campo) : 0;
+  // Without a record (none stored yet, or a file of before the printer
+  // choice) the system printer on 80 mm paper.
+  const bool temRegistro = emitente.Ativa() && !emitente.IsEmpty();
+  const auto tem = [&](const char* campo) { return temRegistro && emitente.TemCampo(campo); };
+  const auto inteiro = [&](const char* campo) {
+    return tem(campo) ? emitente.AsInteger(campo) : 0;
   };
   danfe.Saida = inteiro("impressora") == 1 ? TSaidaDANFE::sdEscPos : TSaidaDANFE::sdSistema;
-  danfe.DestinoImpressora = emitente.TemCampo("porta_escpos")
+  danfe.DestinoImpressora = tem("porta_escpos")
                                 ? emitente.AsString("porta_escpos").trimmed().toStdString()
                                 : std::string();
   danfe.LarguraPapelMM = inteiro("largura_papel") == 58 ? 58 : 80;

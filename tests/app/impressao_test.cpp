@@ -9,9 +9,11 @@
 #include <QTimer>
 
 #include "app/FrmCadastroEmitente.h"
+#include "app/FrmMenu.h"
 #include "app/ImpressaoDANFE.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "fiscal/danfe/support/ReciboTeste.h"
+#include "fiscal/webservices/ComponenteNFeCompleto.h"
 #include "support/TelasTeste.h"
 
 using namespace balcao;
@@ -83,6 +85,51 @@ TEST_F(ImpressaoTest, EmitenteGuardaAImpressoraEConfiguraODANFE) {
   EXPECT_EQ(danfe.Saida, TSaidaDANFE::sdSistema);
   EXPECT_EQ(danfe.LarguraPapelMM, 80);
   EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+// The main window's receipt printer, the one its component prints through,
+// takes the emitter's choice at start-up and again as soon as the emitter
+// screen saves another one.
+TEST_F(ImpressaoTest, JanelaPrincipalImprimeNaImpressoraDoEmitente) {
+  {
+    TTabela e = EmitenteGravado();
+    e.Append();
+    for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"Nome", "LOJA"},
+             {"cnpj", "06157250000116"},
+             {"ie", "ISENTO"},
+             {"cep", "13010-000"},
+             {"estado", "SP"},
+             {"cidade", "CAMPINAS"},
+             {"codigo_cidade", "3509502"},
+             {"impressora", 1},
+             {"porta_escpos", "tcp://127.0.0.1:9100"},
+             {"largura_papel", 58}})
+      e.SetValor(campo, valor);
+    e.Post();
+    SalvarTabela(e, ArquivoDados("emitente.xml"));
+  }
+  TFrmMenu menu;
+  menu.show();
+  QApplication::processEvents();  // the start-up runs once the window is up
+  auto* danfe = dynamic_cast<TNFeDANFEFR*>(menu.ComponenteNFe1->DANFE());
+  ASSERT_EQ(danfe, menu.DANFEFR1.get());
+  EXPECT_EQ(danfe->Saida, TSaidaDANFE::sdEscPos);
+  EXPECT_EQ(danfe->DestinoImpressora, "tcp://127.0.0.1:9100");
+  EXPECT_EQ(danfe->LarguraPapelMM, 58);
+  EXPECT_TRUE(static_cast<bool>(danfe->Visualizar)) << "the preview is the program's window";
+
+  menu.ActEmitente->trigger();
+  ASSERT_TRUE(menu.FrmCadastroEmitente);
+  auto* tela = qobject_cast<TFrmCadastroEmitente*>(menu.FrmCadastroEmitente->widget());
+  ASSERT_NE(tela, nullptr);
+  tela->rgImpressora->SetItemIndex(0);
+  tela->cbLarguraPapel->setCurrentIndex(0);
+  tela->btnSalvar->click();
+  ASSERT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"})
+      << erros.join('\n').toStdString();
+  EXPECT_EQ(danfe->Saida, TSaidaDANFE::sdSistema);
+  EXPECT_EQ(danfe->LarguraPapelMM, 80);
 }
 
 // With MostrarPreview the printer opens the program's preview window, which
