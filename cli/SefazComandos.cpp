@@ -18,6 +18,7 @@
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/webservices/WebServices.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao::cli {
 
@@ -128,10 +129,10 @@ Contexto Configurar(TComponenteNFe& c, const Args& args) {
   app::AplicarGuardaTreinamento(c, QString::fromStdString(pasta));
 
   Contexto ctx;
-  if (args.Has("--cnpj")) ctx.CNPJ = OnlyNumber(args.Get("--cnpj"));
+  if (args.Has("--cnpj")) ctx.CNPJ = SoCaracteresCNPJ(args.Get("--cnpj"));
   if (ctx.CNPJ.empty()) {
     try {
-      ctx.CNPJ = OnlyNumber(c.SSL().CertCNPJ());
+      ctx.CNPJ = SoCaracteresCNPJ(c.SSL().CertCNPJ());
     } catch (const std::exception&) {
       // No certificate yet: the command that needs the CNPJ says so.
     }
@@ -219,7 +220,7 @@ int NfeConsultar(const std::vector<std::string>& argv) {
   return ComFalhas([&] {
     TComponenteNFe c;
     Configurar(c, args);
-    std::string chave = OnlyNumber(args.positional[0]);
+    std::string chave = CaracteresDaChave(args.positional[0]);
     if (chave.size() != 44 || args.positional[0].find('.') != std::string::npos) {
       // A stored document: its key, and the set to attach the answer to.
       if (!c.NotasFiscais().LoadFromFile(args.positional[0])) {
@@ -244,7 +245,7 @@ int NfeConsultar(const std::vector<std::string>& argv) {
 int NfeCancelar(const std::vector<std::string>& argv) {
   const Args args = Parse(argv, Com({"--protocolo", "--justificativa", "--lote"}));
   if (args.positional.size() != 1) throw UsageError(kUsoSefaz);
-  const std::string chave = OnlyNumber(args.positional[0]);
+  const std::string chave = CaracteresDaChave(args.positional[0]);
   if (!ValidarChave(chave)) throw UsageError("Chave \"" + args.positional[0] + "\" inválida.");
   const std::string protocolo = OnlyNumber(args.Require("--protocolo"));
   if (protocolo.size() != 15) throw UsageError("--protocolo: 15 dígitos");

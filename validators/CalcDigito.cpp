@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "validators/CaracteresCNPJ.h"
+
 namespace balcao {
 
 void TCalcDigito::Calcular() {
@@ -12,7 +14,9 @@ void TCalcDigito::Calcular() {
                                                                           : MultiplicadorInicial;
   SomaDigitos = 0;
   for (auto it = Documento.rbegin(); it != Documento.rend(); ++it) {
-    const int valor = (*it >= '0' && *it <= '9') ? *it - '0' : 0;
+    const int valor = Alfanumerico                 ? ValorCaractereCNPJ(*it)
+                      : (*it >= '0' && *it <= '9') ? *it - '0'
+                                                   : 0;
     int produto = valor * mult;
     if (FormulaDigito == TCalcDigFormula::frModulo10 && produto > 9) {
       produto = produto / 10 + produto % 10;
@@ -44,6 +48,7 @@ void TCalcDigito::CalculoPadrao() {
   MultiplicadorFinal = 9;
   MultiplicadorAtual = 0;
   FormulaDigito = TCalcDigFormula::frModulo11;
+  Alfanumerico = false;
 }
 
 }  // namespace balcao

@@ -15,6 +15,8 @@ class TCalcDigito {
   int MultiplicadorAtual = 0;
   TCalcDigFormula FormulaDigito = TCalcDigFormula::frModulo11;
   std::string Documento;  // the digits; any other character counts as 0
+  // Capital letters count as their ASCII code minus 48 (alphanumeric CNPJ).
+  bool Alfanumerico = false;
 
   // Results of the last Calcular.
   int DigitoFinal = 0;
@@ -23,7 +25,7 @@ class TCalcDigito {
 
   // Walks Documento from the right with the multipliers and fills the results.
   void Calcular();
-  // Multipliers 2 to 9, MultiplicadorAtual 0, modulo 11.
+  // Multipliers 2 to 9, MultiplicadorAtual 0, modulo 11, digits only.
   void CalculoPadrao();
 };
 

@@ -1,5 +1,6 @@
 #include "validators/Formatacao.h"
 
+#include "validators/CaracteresCNPJ.h"
 #include "validators/Texto.h"
 
 namespace balcao {
@@ -35,13 +36,13 @@ std::string FormatarCPF(const std::string& AValue) {
 }
 
 std::string FormatarCNPJ(const std::string& AValue) {
-  const std::string d = ZerosEsquerda(SoDigitos(AValue), 14);
+  const std::string d = ZerosEsquerda(SoCaracteresCNPJ(AValue), 14);
   return d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" +
          d.substr(12, 2);
 }
 
 std::string FormatarCNPJouCPF(const std::string& AValue) {
-  const std::string d = SoDigitos(AValue);
+  const std::string d = SoCaracteresCNPJ(AValue);
   if (d.empty()) return {};
   return d.size() == 14 ? FormatarCNPJ(d) : FormatarCPF(d);
 }

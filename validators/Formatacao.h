@@ -7,7 +7,7 @@
 namespace balcao {
 
 std::string FormatarCPF(const std::string& AValue);        // 999.999.999-99
-std::string FormatarCNPJ(const std::string& AValue);       // 99.999.999/9999-99
+std::string FormatarCNPJ(const std::string& AValue);       // 99.999.999/9999-99 (or letters)
 std::string FormatarCNPJouCPF(const std::string& AValue);  // by the count of digits
 std::string FormatarCEP(const std::string& AValue);        // 99999-999
 std::string FormatarCEP(std::int64_t AValue);

@@ -1,5 +1,6 @@
 #include "validators/Validador.h"
 
+#include "validators/CaracteresCNPJ.h"
 #include "validators/Formatacao.h"
 #include "validators/InscricaoEstadual.h"
 #include "validators/Texto.h"
@@ -143,8 +144,10 @@ void TValidador::ValidarCPF() {
 void TValidador::ValidarCNPJ() {
   if (AjustarTamanho) FDoctoValidado = ZerosEsquerda(FDoctoValidado, 14);
   const std::string& n = FDoctoValidado;
-  if (n.size() != 14 || !TodosDigitos(n)) {
-    FMsgErro = "CNPJ deve ter 14 dígitos. (Apenas números)";
+  if (!FormaDeCNPJ(n)) {
+    FMsgErro = TodosDigitos(n) ? "CNPJ deve ter 14 dígitos. (Apenas números)"
+                               : "CNPJ deve ter 14 caracteres: 12 letras maiúsculas ou dígitos "
+                                 "e 2 dígitos verificadores.";
     return;
   }
   if (n == "00000000000000") {
@@ -152,6 +155,7 @@ void TValidador::ValidarCNPJ() {
     return;
   }
   Modulo.CalculoPadrao();
+  Modulo.Alfanumerico = true;
   Modulo.Documento = n.substr(0, 12);
   Modulo.Calcular();
   const char d1 = static_cast<char>('0' + Modulo.DigitoFinal);

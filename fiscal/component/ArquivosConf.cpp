@@ -6,6 +6,7 @@
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/DFeSSL.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -104,14 +105,14 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
   for (int i = 0; i < OrdenacaoPath.Count(); ++i) {
     switch (OrdenacaoPath.Items(i).Item) {
       case TTagOrdenacaoPath::opCNPJ: {
-        std::string digitos = OnlyNumber(CNPJ);
+        std::string digitos = SoCaracteresCNPJ(CNPJ);
         if (digitos.empty()) {
           // The certificate's CNPJ, when one is loaded or a source is set
           // (reading it loads the certificate on demand).
           TDFeSSL* ssl = SSL();
           if (ssl != nullptr && (ssl->CertificadoLido() || !ssl->ArquivoPFX().empty() ||
                                  !ssl->DadosPFX().empty() || !ssl->NumeroSerie().empty())) {
-            digitos = OnlyNumber(ssl->CertCNPJ());
+            digitos = SoCaracteresCNPJ(ssl->CertCNPJ());
           }
         }
         if (!digitos.empty()) Acrescentar(pasta, digitos);

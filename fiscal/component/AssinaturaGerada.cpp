@@ -1,6 +1,7 @@
 #include "fiscal/component/AssinaturaGerada.h"
 
 #include "fiscal/component/QRCodeNFCe.h"
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/DFeSSLXmlSignDoc.h"
 #include "fiscal/security/OpenSSLUtil.h"
@@ -27,7 +28,7 @@ bool DescartarAssinaturaAlheia(TNFeW& escritor) {
   const bool descartarAssinatura =
       assinaturaEscrita && DigestDoInfNFe(xml) != Trim(nfe.signature.DigestValue);
   const std::string& qrCode = nfe.infNFeSupl.qrCode;
-  const std::string chave = OnlyNumber(nfe.infNFe.ID);
+  const std::string chave = CaracteresDaChave(nfe.infNFe.ID);
   // An offline QR code carries the signature's digest: it goes with it.
   const bool offline = nfe.Ide.tpEmis == TTipoEmissao::teOffLine;
   const bool descartarQrCode =

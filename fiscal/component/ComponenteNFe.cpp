@@ -9,6 +9,7 @@
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/ProcNFeW.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -159,7 +160,7 @@ std::string TComponenteNFe::GerarChaveContingencia(const TNFe& FNFe) const {
       break;
   }
 
-  chave += exterior ? std::string(14, '0') : Poem_Zeros(OnlyNumber(FNFe.Dest.CNPJCPF), 14);
+  chave += exterior ? std::string(14, '0') : Poem_Zeros(SoCaracteresCNPJ(FNFe.Dest.CNPJCPF), 14);
   const TICMSTot& tot = FNFe.Total.ICMSTot;
   const std::int64_t centavos =
       tot.vNF.Round(2, Arredondamento::MeioParaPar).Raw() / (Currency::kEscala / 100);

@@ -6,6 +6,7 @@
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/DFeSSL.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -148,7 +149,7 @@ void TRespTecConf::SetCSRT(const std::string& valor) {
 }
 
 bool TRespTecConf::Configurado() const {
-  return !OnlyNumber(CNPJ).empty();
+  return !SoCaracteresCNPJ(CNPJ).empty();
 }
 
 bool TRespTecConf::ExigidoEm(const std::string& uf) const {

@@ -14,6 +14,7 @@
 #include "fiscal/xml/NFeR.h"
 #include "fiscal/xml/NFeW.h"
 #include "fiscal/xml/ProcNFeW.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -111,7 +112,7 @@ std::string NotaFiscal::Msg() const {
 }
 
 std::string NotaFiscal::NumID() const {
-  return OnlyNumber(FNFe->infNFe.ID);
+  return CaracteresDaChave(FNFe->infNFe.ID);
 }
 
 std::string NotaFiscal::GerarXML() {
@@ -147,7 +148,7 @@ void NotaFiscal::PreencherRespTec() {
   FNFeW->Opcoes.CalcularHashCSRT = nullptr;
   if (!resp.Configurado() || !resp.ExigidoEm(CodigoParaUF(FNFe->Ide.cUF))) return;
   TinfRespTec& r = FNFe->infRespTec;
-  r.CNPJ = OnlyNumber(resp.CNPJ);
+  r.CNPJ = SoCaracteresCNPJ(resp.CNPJ);
   r.xContato = resp.xContato;
   r.email = resp.email;
   r.fone = OnlyNumber(resp.fone);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/CodePage.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
@@ -44,7 +45,7 @@ std::string Sha1Hexa(const std::string& bytes) {
 }
 
 std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados) {
-  const std::string chave = OnlyNumber(dados.ChaveNFe);
+  const std::string chave = CaracteresDaChave(dados.ChaveNFe);
   const std::string cDest = Trim(dados.Destinatario);
   const std::string ambiente = dados.TipoAmbiente == TTipoAmbiente::taProducao ? "1" : "2";
   std::string dhEmiHex = AsciiToHex(dados.DataHoraEmissao);

@@ -8,6 +8,7 @@
 #include "fiscal/model/UtilDatas.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 namespace {
@@ -539,13 +540,13 @@ std::string ListaErrosRegrasdeNegocios(const TNFe& nfe, const TParametrosRegrasN
 }
 
 bool ValidarConcatChave(const TNFe& nfe) {
-  const std::string chave = OnlyNumber(nfe.infNFe.ID);
+  const std::string chave = CaracteresDaChave(nfe.infNFe.ID);
   if (chave.size() != 44) return false;
   const TIde& ide = nfe.Ide;
   const std::string aamm =
       IntToStrZero(YearOf(ide.dEmi) % 100, 2) + IntToStrZero(MonthOf(ide.dEmi), 2);
   return chave.substr(0, 2) == IntToStrZero(ide.cUF, 2) && chave.substr(2, 4) == aamm &&
-         chave.substr(6, 14) == Poem_Zeros(OnlyNumber(nfe.Emit.CNPJCPF), 14) &&
+         chave.substr(6, 14) == Poem_Zeros(SoCaracteresCNPJ(nfe.Emit.CNPJCPF), 14) &&
          chave.substr(20, 2) == IntToStrZero(ide.modelo, 2) &&
          chave.substr(22, 3) == IntToStrZero(ide.serie, 3) &&
          chave.substr(25, 9) == IntToStrZero(ide.nNF, 9) &&

@@ -9,6 +9,7 @@
 #include "fiscal/component/NotaFiscal.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/danfe/PintorRelatorio.h"
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
@@ -117,7 +118,7 @@ std::vector<RelatorioPreparado> TNFeDANFEFR::PrepareReport(const TNFe* NFe) {
   // Refused documents are not receipts: check them all before anything prints.
   for (const TNFe* d : documentos) {
     if (!PodeImprimirDANFE(*d, *this))
-      throw EDANFeException("DANFE não impresso: a NFC-e " + OnlyNumber(d->infNFe.ID) +
+      throw EDANFeException("DANFE não impresso: a NFC-e " + CaracteresDaChave(d->infNFe.ID) +
                             " não está autorizada (cStat " + std::to_string(d->procNFe.cStat) +
                             ").");
   }
@@ -222,7 +223,7 @@ bool TNFeDANFEFR::GravarPDF(const TNFe* NFe, const std::string& arquivo) {
 void TNFeDANFEFR::ImprimirDANFEPDF(const TNFe* NFe) {
   const std::vector<RelatorioPreparado> recibos = PrepareReport(NFe);
   if (recibos.empty() || FUltimaNFe == nullptr) return;
-  GravarNaPastaPDF(recibos, OnlyNumber(FUltimaNFe->infNFe.ID) + "-nfe.pdf",
+  GravarNaPastaPDF(recibos, CaracteresDaChave(FUltimaNFe->infNFe.ID) + "-nfe.pdf",
                    "Nota Fiscal Eletrônica");
 }
 
@@ -321,7 +322,7 @@ void TNFeDANFEFR::ImprimirINUTILIZACAO(const TNFe*) {
 
 void TNFeDANFEFR::ImprimirINUTILIZACAOPDF(const TNFe*) {
   const RelatorioPreparado relatorio = PrepareReportInutilizacao();
-  GravarNaPastaPDF({relatorio}, OnlyNumber(Inutilizacao()->ID) + "-procInutNFe.pdf",
+  GravarNaPastaPDF({relatorio}, CaracteresDaChave(Inutilizacao()->ID) + "-procInutNFe.pdf",
                    "Inutilização de Numeração");
 }
 

@@ -16,6 +16,7 @@
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/webservices/NFeEnvEvento.h"
 #include "fiscal/webservices/NFeInutilizacao.h"
+#include "validators/CaracteresCNPJ.h"
 #include "validators/Formatacao.h"
 
 namespace balcao {
@@ -503,7 +504,7 @@ void TNFeFRClass::CarregaIdentificacao() {
   const TIde& ide = nfe.Ide;
   TabelaRelatorio& t = T("Identificacao");
   t.Append();
-  const std::string id = OnlyNumber(nfe.infNFe.ID);
+  const std::string id = CaracteresDaChave(nfe.infNFe.ID);
   t.Set("Id", id);
   t.Set("Chave", FormatarChaveAcesso(id));
   t.Set("cUF", Int(ide.cUF));
@@ -551,7 +552,7 @@ void TNFeFRClass::CarregaEmitente() {
   const TenderEmit& en = e.EnderEmit;
   TabelaRelatorio& t = T("Emitente");
   t.Append();
-  t.Set("CNPJ", FormatarCNPJ(Poem_Zeros(OnlyNumber(e.CNPJCPF), 14)));
+  t.Set("CNPJ", FormatarCNPJ(Poem_Zeros(SoCaracteresCNPJ(e.CNPJCPF), 14)));
   t.Set("XNome", FOwner.ImprimeNomeFantasia && !e.xFant.empty() ? e.xFant : e.xNome);
   t.Set("XFant", e.xFant);
   t.Set("XLgr", en.xLgr);
@@ -972,7 +973,7 @@ void TNFeFRClass::CarregaPagamento() {
     t.Append();
     t.Set("tPag", FormaPagamentoToDescricao(p.tPag));
     t.Set("vPag", Dbl(p.vPag));
-    t.Set("CNPJ", FormatarCNPJ(Poem_Zeros(OnlyNumber(p.CNPJ), 14)));
+    t.Set("CNPJ", FormatarCNPJ(Poem_Zeros(SoCaracteresCNPJ(p.CNPJ), 14)));
     t.Set("tBand", BandeiraCartaoToDescStr(p.tBand));
     t.Set("cAut", p.cAut);
   }
@@ -1088,7 +1089,7 @@ void TNFeFRClass::CarregaDadosEventos(const TEventoNFe& eventos) {
   for (int i = 0; i < eventos.Evento.Count(); ++i) {
     const TInfEvento& ev = eventos.Evento.Items(i).InfEvento;
     const TRetInfEvento& ret = eventos.Evento.Items(i).RetInfEvento;
-    const std::string chave = OnlyNumber(ev.chNFe);
+    const std::string chave = CaracteresDaChave(ev.chNFe);
     const std::string aamm = ParteDaChave(chave, 2, 4);
     t.Append();
     t.Set("DescricaoTipoEvento", TInfEvento::DescricaoTipoEvento(ev.tpEvento));
@@ -1120,8 +1121,8 @@ void TNFeFRClass::CarregaDadosInutilizacao(const TinutNFe& inut) {
   TabelaRelatorio& t = T("Inutilizacao");
   t.Limpar();
   t.Append();
-  t.Set("ID", OnlyNumber(inut.ID));
-  t.Set("CNPJ", FormatarCNPJ(OnlyNumber(inut.CNPJ)));
+  t.Set("ID", CaracteresDaChave(inut.ID));
+  t.Set("CNPJ", FormatarCNPJ(SoCaracteresCNPJ(inut.CNPJ)));
   t.Set("nProt", ret.nProt);
   t.Set("Modelo", Int(inut.modelo));
   t.Set("Serie", Int(inut.serie));

@@ -8,17 +8,18 @@
 #include "fiscal/model/UtilDatas.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 namespace {
 
-// Modulo-11 digit of the digits, weights 2 to 9 from the right; a non-digit
-// counts as 0.
-int Modulo11DaChave(const std::string& digitos) {
+// Modulo-11 digit of the key's characters, weights 2 to 9 from the right;
+// a letter of an alphanumeric CNPJ weighs its ASCII code minus 48.
+int Modulo11DaChave(const std::string& caracteres) {
   int soma = 0;
   int peso = 2;
-  for (size_t i = digitos.size(); i-- > 0;) {
-    const int d = CharIsNum(digitos[i]) ? digitos[i] - '0' : 0;
+  for (size_t i = caracteres.size(); i-- > 0;) {
+    const int d = ValorCaractereCNPJ(caracteres[i]);
     soma += d * peso;
     peso = peso == 9 ? 2 : peso + 1;
   }
@@ -36,6 +37,15 @@ std::int64_t SortearCodigoNumerico(std::int64_t nNF) {
 
 }  // namespace
 
+std::string CaracteresDaChave(const std::string& chave) {
+  // A key starts with the two digits of its state: letters before them are
+  // a prefix such as the "NFe" of the document's Id.
+  const std::string c = SoCaracteresCNPJ(chave);
+  size_t i = 0;
+  while (i < c.size() && !CharIsNum(c[i])) ++i;
+  return c.substr(i);
+}
+
 std::string GerarChaveAcesso(int cUF, const std::string& CNPJ, int serie, int modelo,
                              std::int64_t cNF, int tpEmis, std::int64_t nNF, TDateTime dEmi) {
   if (cNF < -2) throw EDFeException("Código Numérico inválido, Chave não Gerada");
@@ -48,7 +58,7 @@ std::string GerarChaveAcesso(int cUF, const std::string& CNPJ, int serie, int mo
   chave.reserve(44);
   chave += IntToStrZero(cUF, 2);
   chave += FormatDateTimeBr(dEmi, "YYMM");
-  chave += (OnlyNumber(CNPJ) + "00000000000000").substr(0, 14);
+  chave += (SoCaracteresCNPJ(CNPJ) + "00000000000000").substr(0, 14);
   chave += IntToStrZero(modelo, 2);
   chave += IntToStrZero(serie, 3);
   chave += IntToStrZero(nNF, 9);
@@ -60,11 +70,11 @@ std::string GerarChaveAcesso(int cUF, const std::string& CNPJ, int serie, int mo
 
 bool GerarDigito(int& digito, const std::string& chave) {
   static constexpr char kPesos[] = "4329876543298765432987654329876543298765432";
-  const std::string digitos = OnlyNumber(chave);
+  const std::string caracteres = CaracteresDaChave(chave);
   digito = 0;
-  if (digitos.size() != 43) return false;
+  if (caracteres.size() != 43) return false;
   int soma = 0;
-  for (size_t i = 0; i < 43; ++i) soma += (digitos[i] - '0') * (kPesos[i] - '0');
+  for (size_t i = 0; i < 43; ++i) soma += ValorCaractereCNPJ(caracteres[i]) * (kPesos[i] - '0');
   const int r = soma % 11;
   digito = r <= 1 ? 0 : 11 - r;
   return true;
@@ -84,8 +94,12 @@ bool CodigoNumericoInvalido(std::int64_t cNF, std::int64_t nNF) {
 }
 
 bool ValidarChave(const std::string& chave) {
-  const std::string d = OnlyNumber(chave);
+  const std::string d = CaracteresDaChave(chave);
   if (d.size() != 44) return false;
+  // Letters only where the CNPJ's first twelve characters are.
+  for (size_t i = 0; i < d.size(); ++i) {
+    if ((i < 6 || i >= 18) && !CharIsNum(d[i])) return false;
+  }
   int digito = 0;
   if (!GerarDigito(digito, d.substr(0, 43)) || digito != d[43] - '0') return false;
   return ValidarCodigoUF(LerInteiro(d.substr(0, 2)).value_or(0)) && ValidarAAMM(d.substr(2, 4)) &&
@@ -93,22 +107,22 @@ bool ValidarChave(const std::string& chave) {
 }
 
 int ExtrairUFChaveAcesso(const std::string& chave) {
-  return LerInteiro(OnlyNumber(chave).substr(0, 2), true).value_or(0);
+  return LerInteiro(CaracteresDaChave(chave).substr(0, 2), true).value_or(0);
 }
 
 std::string ExtrairModeloChaveAcesso(const std::string& chave) {
   if (!ValidarChave(chave)) return "";
-  return OnlyNumber(chave).substr(20, 2);
+  return CaracteresDaChave(chave).substr(20, 2);
 }
 
 int ExtrairTipoEmissaoChaveAcesso(const std::string& chave) {
   const std::string modelo = ExtrairModeloChaveAcesso(chave);
   if (modelo != "55" && modelo != "65") return 0;
-  return OnlyNumber(chave)[34] - '0';
+  return CaracteresDaChave(chave)[34] - '0';
 }
 
 int ExtrairCodigoChaveAcesso(const std::string& chave) {
-  const std::string d = OnlyNumber(chave);
+  const std::string d = CaracteresDaChave(chave);
   const std::string codigo = ExtrairModeloChaveAcesso(chave) == "59"
                                  ? d.substr(37, 6)
                                  : (d.size() > 35 ? d.substr(35, 8) : "");
@@ -116,12 +130,12 @@ int ExtrairCodigoChaveAcesso(const std::string& chave) {
 }
 
 int ExtrairDigitoChaveAcesso(const std::string& chave) {
-  const std::string d = OnlyNumber(chave);
+  const std::string d = CaracteresDaChave(chave);
   return d.empty() ? 0 : d.back() - '0';
 }
 
 std::string FormatarChaveAcesso(const std::string& chave) {
-  const std::string d = OnlyNumber(chave);
+  const std::string d = CaracteresDaChave(chave);
   std::string r;
   for (size_t i = 0; i < d.size(); i += 4) {
     if (i > 0) r += ' ';

@@ -1,5 +1,8 @@
 #pragma once
-// The 44-digit access key (chave de acesso) and the state-code lookups.
+// The 44-character access key (chave de acesso) and the state-code lookups.
+// Since the alphanumeric CNPJ, positions 7 to 18 (the emitter's CNPJ but
+// its check digits) may hold capital letters; every other position is a
+// digit, and the check digit weighs each character's ASCII code minus 48.
 
 #include <cstdint>
 #include <string>
@@ -13,7 +16,11 @@ namespace balcao {
 // below -2 throws EDFeException. Parts longer than their width keep their leftmost digits.
 std::string GerarChaveAcesso(int cUF, const std::string& CNPJ, int serie, int modelo,
                              std::int64_t cNF, int tpEmis, std::int64_t nNF, TDateTime dEmi);
-// Check digit of a 43-digit text (non-digits removed first).
+// The key's digits and capital letters, without its blanks, punctuation or
+// "NFe" prefix ("NFe3518..." → "3518..."); lower-case letters become
+// capitals.
+std::string CaracteresDaChave(const std::string& chave);
+// Check digit of a 43-character key (see CaracteresDaChave).
 bool GerarDigito(int& digito, const std::string& chave);
 bool ValidarChave(const std::string& chave);
 // True for a numeric code cNF the authority refuses: equal to the document

@@ -19,6 +19,7 @@
 #include "fiscal/security/DFeSSLXmlSignFabrica.h"
 #include "fiscal/security/DFeSendThread.h"
 #include "fiscal/security/OpenSSLUtil.h"
+#include "validators/CaracteresCNPJ.h"
 #include "validators/Validador.h"
 
 namespace balcao {
@@ -253,9 +254,9 @@ bool TDFeSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64) {
 }
 
 void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
-  const std::string documento = OnlyNumber(CNPJDocumento);
+  const std::string documento = SoCaracteresCNPJ(CNPJDocumento);
   if (documento.size() != 14) return;
-  const std::string certificado = OnlyNumber(CertCNPJ());
+  const std::string certificado = SoCaracteresCNPJ(CertCNPJ());
   if (certificado.size() != 14) return;
   const std::string erro = ValidarCNPJ(documento);
   if (!erro.empty()) throw EDFeException("Erro CNPJ Documento: " + erro);

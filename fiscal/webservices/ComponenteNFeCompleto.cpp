@@ -2,6 +2,7 @@
 
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/component/NotasFiscais.h"
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
@@ -134,13 +135,13 @@ bool TComponenteNFeCompleto::EnviarEvento(std::int64_t idLote) {
 
     // The document the event is about: the one with its key, or (an event
     // without a key) the first one.
-    const std::string chave = OnlyNumber(ev.chNFe);
+    const std::string chave = CaracteresDaChave(ev.chNFe);
     NotaFiscal* nota = nullptr;
     if (chave.empty()) {
       nota = &notas.Items(0);
     } else {
       for (int j = 0; j < notas.Count() && nota == nullptr; ++j) {
-        if (OnlyNumber(notas.Items(j).NumID()) == chave) nota = &notas.Items(j);
+        if (CaracteresDaChave(notas.Items(j).NumID()) == chave) nota = &notas.Items(j);
       }
       if (nota == nullptr) {
         GerarException("Não existe NFe com a chave [" + chave + "] carregada");

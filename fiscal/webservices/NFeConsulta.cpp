@@ -31,7 +31,7 @@ bool TConsSitNFe::GerarXML() {
 }
 
 std::string TConsSitNFe::ObterNomeArquivo() const {
-  return OnlyNumber(chNFe) + "-ped-sit.xml";
+  return CaracteresDaChave(chNFe) + "-ped-sit.xml";
 }
 
 namespace {
@@ -123,7 +123,7 @@ TNFeConsulta::TNFeConsulta(TComponenteNFe& AOwner, TNotasFiscais& ANotasFiscais)
 
 void TNFeConsulta::SetNFeChave(const std::string& valor) {
   if (valor == FNFeChave) return;
-  const std::string chave = OnlyNumber(valor);
+  const std::string chave = CaracteresDaChave(valor);
   if (!ValidarChave(chave)) throw EDFeException("Chave \"" + valor + "\" inválida.");
   FNFeChave = chave;
 }

@@ -13,6 +13,7 @@
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/xml/ProcNFeW.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -57,14 +58,14 @@ bool TEventoNFe::GerarXML() {
     TInfEvento& ev = item.InfEvento;
     char seq[16];
     std::snprintf(seq, sizeof seq, "%.2d", ev.nSeqEvento);
-    ev.Id = "ID" + ev.TipoEvento() + OnlyNumber(ev.chNFe) + seq;
+    ev.Id = "ID" + ev.TipoEvento() + CaracteresDaChave(ev.chNFe) + seq;
     g.wGrupo(std::string("evento xmlns=\"") + kNamespaceNFe + "\" versao=\"" + Versao + "\"");
     g.wGrupo("infEvento Id=\"" + ev.Id + "\"");
     if (ev.Id.size() < 54)
       g.wAlerta("HP07", "Id", "Identificador do Evento", "ID de Evento inválido");
     g.wCampo(TTipoCampo::tcInt, "HP08", "cOrgao", 1, 2, 1, ev.cOrgao());
     g.wCampo(TTipoCampo::tcStr, "HP09", "tpAmb", 1, 1, 1, TpAmbToStr(ev.tpAmb));
-    const std::string autor = OnlyNumber(ev.CNPJ);
+    const std::string autor = SoCaracteresCNPJ(ev.CNPJ);
     if (autor.size() == 11) {
       g.wCampo(TTipoCampo::tcStr, "HP11", "CPF", 11, 11, 1, autor);
       if (!DFeUtil::ValidarCPF(autor)) g.wAlerta("HP11", "CPF", "CPF", kAlertaConteudoInvalido);
@@ -74,7 +75,7 @@ bool TEventoNFe::GerarXML() {
         g.wAlerta("HP10", "CNPJ", "CNPJ(MF)", kAlertaConteudoInvalido);
     }
     g.wCampo(TTipoCampo::tcStr, "HP12", "chNFe", 44, 44, 1, ev.chNFe, "Chave do DFe");
-    if (!ValidarChave(OnlyNumber(ev.chNFe))) {
+    if (!ValidarChave(CaracteresDaChave(ev.chNFe))) {
       g.wAlerta("HP12", "chNFe", "Chave do DFe", "Chave de NFe inválida");
     }
     g.wCampo(TTipoCampo::tcStr, "HP13", "dhEvento", 1, 50, 1,
@@ -137,7 +138,7 @@ void TNFeEnvEvento::DefinirURL() {
   Layout = TLayOut::LayNFeEvento;
   CNPJ = primeiro.CNPJ;
   TpAmb = primeiro.tpAmb;
-  const std::string chave = OnlyNumber(primeiro.chNFe);
+  const std::string chave = CaracteresDaChave(primeiro.chNFe);
   const std::string modelo = ExtrairModeloChaveAcesso(chave) == "55" ? "NFe" : "NFCe";
   std::string UF = CUFtoUF(ExtrairUFChaveAcesso(chave));
   const TTipoEmissao forma = Configuracoes().Geral().FormaEmissao;
@@ -299,7 +300,7 @@ bool TNFeEnvEvento::TratarResposta() {
         const std::string nome =
             PathWithDelim(Configuracoes().Arquivos().GetPathEvento(
                 FEvento.Evento.Items(0).InfEvento.tpEvento, evento.InfEvento.CNPJ)) +
-            OnlyNumber(evento.InfEvento.Id) + "-procEventoNFe.xml";
+            CaracteresDaChave(evento.InfEvento.Id) + "-procEventoNFe.xml";
         if (Configuracoes().Arquivos().Salvar) DFeOwner().Gravar(nome, processado);
         item.NomeArquivo = nome;
         ret.NomeArquivo = nome;

@@ -13,6 +13,7 @@
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/webservices/LeituraCampos.h"
 #include "fiscal/xml/ProcNFeW.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -46,7 +47,7 @@ bool TRetInutNFe::LerXml() {
 
 bool TinutNFe::GerarXML() {
   TGerador& g = Gerador;
-  const std::string digitos = OnlyNumber(CNPJ);
+  const std::string digitos = SoCaracteresCNPJ(CNPJ);
   ID = "ID" + IntToStrZero(cUF, 2) + IntToStrZero(ano % 100, 4).substr(2) + digitos +
        IntToStrZero(modelo, 2) + IntToStrZero(serie, 3) + IntToStrZero(nNFIni, 9) +
        IntToStrZero(nNFFin, 9);
@@ -83,7 +84,7 @@ bool TinutNFe::GerarXML() {
 }
 
 std::string TinutNFe::ObterNomeArquivo() const {
-  return OnlyNumber(ID) + "-ped-inu.xml";
+  return CaracteresDaChave(ID) + "-ped-inu.xml";
 }
 
 // ---------------------------------------------------------------------------
@@ -122,7 +123,7 @@ void TNFeInutilizacao::Clear() {
 }
 
 std::string TNFeInutilizacao::OnlyDigitsOfID() const {
-  return OnlyNumber(ID);
+  return CaracteresDaChave(ID);
 }
 
 std::string TNFeInutilizacao::PastaInutilizacao() {
@@ -200,7 +201,7 @@ bool TNFeInutilizacao::TratarResposta() {
     XML_ProcInutNFe =
         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"") +
         VersaoServico + "\" xmlns=\"" + kNamespaceNFe + "\">" + DadosMsg + RetWS + "</ProcInutNFe>";
-    NomeArquivo = PathWithDelim(PastaInutilizacao()) + OnlyNumber(ID) + "-procInutNFe.xml";
+    NomeArquivo = PathWithDelim(PastaInutilizacao()) + CaracteresDaChave(ID) + "-procInutNFe.xml";
     if (Configuracoes().Arquivos().Salvar) DFeOwner().Gravar(NomeArquivo, XML_ProcInutNFe);
   }
   return cStat == 102;

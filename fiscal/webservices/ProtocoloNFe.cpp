@@ -5,6 +5,7 @@
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/component/NotaFiscal.h"
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilNumeros.h"
@@ -30,7 +31,7 @@ void TProtNFeCollectionItem::LerInfProt(TLeitor& leitor, int nivel) {
 }
 
 bool ProtocoloEhDoDocumento(const TProtNFeCollectionItem& prot, const NotaFiscal& nota) {
-  const std::string chave = OnlyNumber(prot.chNFe);
+  const std::string chave = CaracteresDaChave(prot.chNFe);
   return !chave.empty() && chave == nota.NumID();
 }
 

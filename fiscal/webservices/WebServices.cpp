@@ -6,6 +6,7 @@
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -102,7 +103,7 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado)
 
 bool TWebServices::Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano,
                              int Modelo, int Serie, int NumeroInicial, int NumeroFinal) {
-  const std::string digitos = OnlyNumber(CNPJ);
+  const std::string digitos = SoCaracteresCNPJ(CNPJ);
   if (!DFeUtil::ValidarCNPJ(digitos)) throw ENFeException("CNPJ: " + digitos + ", inválido.");
   TNFeInutilizacao& s = *FInutilizacao;
   s.CNPJ = digitos;

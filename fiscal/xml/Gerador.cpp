@@ -12,6 +12,7 @@
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 namespace {
@@ -379,7 +380,7 @@ void TGerador::wCampo(TTipoCampo Tipo, const std::string& IDCampo, const std::st
 
 void TGerador::wCampoCNPJCPF(const std::string& id1, const std::string& id2,
                              const std::string& CNPJCPF, bool obrigatorio, bool PreencheZeros) {
-  std::string numero = OnlyNumber(Trim(CNPJCPF));
+  std::string numero = SoCaracteresCNPJ(Trim(CNPJCPF));
   const int ocorrencias = obrigatorio ? 1 : 0;
   const std::size_t tamanho = numero.size();
   if (tamanho > 11 || tamanho == 0) {

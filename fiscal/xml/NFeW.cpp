@@ -15,6 +15,7 @@
 #include "fiscal/xml/NFeWMunicipios.h"
 #include "fiscal/xml/NFeWValidacoes.h"
 #include "fiscal/xml/ProcNFeW.h"
+#include "validators/CaracteresCNPJ.h"
 #include "validators/Validador.h"
 
 namespace balcao {
@@ -145,9 +146,9 @@ bool TNFeW::GerarXml() {
   if (!NFe->Avulsa.CNPJ.empty()) documento = NFe->Avulsa.CNPJ;
 
   FcNFInformado = NFe->Ide.cNF;
-  FChave = GerarChaveAcesso(NFe->Ide.cUF, OnlyNumber(documento), NFe->Ide.serie, NFe->Ide.modelo,
-                            NFe->Ide.cNF, TextoParaInteiro(TpEmisToStr(NFe->Ide.tpEmis)),
-                            NFe->Ide.nNF, NFe->Ide.dEmi);
+  FChave = GerarChaveAcesso(
+      NFe->Ide.cUF, SoCaracteresCNPJ(documento), NFe->Ide.serie, NFe->Ide.modelo, NFe->Ide.cNF,
+      TextoParaInteiro(TpEmisToStr(NFe->Ide.tpEmis)), NFe->Ide.nNF, NFe->Ide.dEmi);
   NFe->infNFe.ID = "NFe" + FChave;
   NFe->Ide.cDV = FChave.back() - '0';
   NFe->Ide.cNF = TextoParaInteiro(FChave.substr(35, 8));
@@ -169,7 +170,7 @@ bool TNFeW::GerarXml() {
 }
 
 std::string TNFeW::ObterNomeArquivo() const {
-  return OnlyNumber(NFe->infNFe.ID) + "-nfe.xml";
+  return CaracteresDaChave(NFe->infNFe.ID) + "-nfe.xml";
 }
 
 void TNFeW::GerarInfNFe() {
@@ -701,7 +702,7 @@ void TNFeW::GerarDetExport(const TProd& prod) {
       Texto("I53", "nRE", 12, 12, 1, ex.nRE, "Número do Registro de Exportação");
       if (!ValidaRE(ex.nRE))
         Alerta("I53", "nRE", "Número do Registro de Exportação", "Conteúdo inválido");
-      Gerador.wCampo(TTipoCampo::tcEsp, "I54", "chNFe", 44, 44, 1, OnlyNumber(ex.chNFe),
+      Gerador.wCampo(TTipoCampo::tcEsp, "I54", "chNFe", 44, 44, 1, CaracteresDaChave(ex.chNFe),
                      "Chave de acesso das NF-e referenciadas");
       if (!ValidarChave(ex.chNFe))
         Alerta("I54", "chNFe", "Chave de acesso das NF-e referenciadas", "Conteúdo inválido");

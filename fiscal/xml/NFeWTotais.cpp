@@ -8,6 +8,7 @@
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/xml/NFeW.h"
 #include "fiscal/xml/ProcNFeW.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -250,7 +251,7 @@ void TNFeW::GerarCard(const TpagCollectionItem& p) {
   }
   Texto("YA07", "cAut", 1, Layout(400) ? 128 : 20, 0, p.cAut, "Número da Autorização");
   if (Layout(400)) {
-    Texto("YA07a", "CNPJReceb", 14, 14, 0, OnlyNumber(p.CNPJReceb),
+    Texto("YA07a", "CNPJReceb", 14, 14, 0, SoCaracteresCNPJ(p.CNPJReceb),
           "CNPJ do beneficiário do pagamento");
     Texto("YA07b", "idTermPag", 1, 40, 0, p.idTermPag, "Identificador do terminal de pagamento");
   }
@@ -266,7 +267,7 @@ void TNFeW::GerarPag() {
     if (Layout(400)) {
       Data(TTipoCampo::tcDat, "YA03a", "dPag", 10, 10, 0, p.dPag, "Data do Pagamento");
       if (!p.CNPJPag.empty() || !p.UFPag.empty()) {
-        Texto("YA03b", "CNPJPag", 14, 14, 1, OnlyNumber(p.CNPJPag),
+        Texto("YA03b", "CNPJPag", 14, 14, 1, SoCaracteresCNPJ(p.CNPJPag),
               "CNPJ transacional do pagamento");
         Texto("YA03c", "UFPag", 2, 2, 1, p.UFPag, "UF do CNPJ do estabelecimento do pagamento");
         AlertaUF("YA03c", "UFPag", p.UFPag, "UF do CNPJ do estabelecimento do pagamento");
@@ -463,7 +464,7 @@ void TNFeW::GerarSignature() {
       break;
   }
   if (!gerar) return;
-  NFe->signature.URI = OnlyNumber(NFe->infNFe.ID);
+  NFe->signature.URI = CaracteresDaChave(NFe->infNFe.ID);
   Assinatura.GerarXMLEm(sig, Gerador);
 }
 
@@ -479,7 +480,7 @@ void TNFeW::GerarInfIntermed() {
   const TinfIntermed& i = NFe->infIntermed;
   if (i.CNPJ.empty() && i.idCadIntTran.empty()) return;
   Gerador.wGrupo("infIntermed", "YB01");
-  Texto("YB02", "CNPJ", 14, 14, 1, OnlyNumber(i.CNPJ), "CNPJ do Intermediador da Transação");
+  Texto("YB02", "CNPJ", 14, 14, 1, SoCaracteresCNPJ(i.CNPJ), "CNPJ do Intermediador da Transação");
   Texto("YB03", "idCadIntTran", 2, 60, 1, i.idCadIntTran,
         "Identificador cadastrado no intermediador");
   Gerador.wGrupo("/infIntermed");
@@ -489,7 +490,7 @@ void TNFeW::GerarInfRespTec() {
   TinfRespTec& r = NFe->infRespTec;
   if (r.CNPJ.empty() && r.xContato.empty() && r.email.empty() && r.fone.empty()) return;
   Gerador.wGrupo("infRespTec", "ZD01");
-  Texto("ZD02", "CNPJ", 14, 14, 1, OnlyNumber(r.CNPJ), "CNPJ da pessoa jurídica responsável");
+  Texto("ZD02", "CNPJ", 14, 14, 1, SoCaracteresCNPJ(r.CNPJ), "CNPJ da pessoa jurídica responsável");
   Texto("ZD04", "xContato", 2, 60, 1, r.xContato, "Nome da pessoa a ser contatada");
   Texto("ZD05", "email", 6, 60, 1, r.email, "E-mail da pessoa jurídica a ser contatada");
   Texto("ZD06", "fone", 6, 14, 1, OnlyNumber(r.fone),

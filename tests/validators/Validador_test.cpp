@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "validators/Formatacao.h"
+
 namespace balcao {
 namespace {
 
@@ -197,6 +199,61 @@ TEST(Validador, Modulo11) {
   // 1×2 = 2 → 11 − 2 = 9; a remainder of 1 (6×2 = 12) gives 0.
   EXPECT_EQ(Modulo11("1"), "9");
   EXPECT_EQ(Modulo11("6"), "0");
+}
+
+}  // namespace
+}  // namespace balcao
+
+namespace balcao {
+namespace {
+
+// Check digits of an alphanumeric CNPJ body, written out apart from the
+// library: each character weighs its ASCII code minus 48.
+std::string ComDigitosCNPJ(const std::string& corpo) {
+  auto digito = [](const std::string& t, int primeiroPeso) {
+    int soma = 0, peso = primeiroPeso;
+    for (char c : t) {
+      soma += (static_cast<unsigned char>(c) - 48) * peso;
+      peso = peso == 2 ? 9 : peso - 1;
+    }
+    return static_cast<char>('0' + (soma % 11 < 2 ? 0 : 11 - soma % 11));
+  };
+  const char d1 = digito(corpo, 5);
+  return corpo + d1 + digito(corpo + d1, 6);
+}
+
+TEST(Validador, CNPJAlfanumerico) {
+  const std::string exemplo = ComDigitosCNPJ("12ABC34501DE");
+  ASSERT_EQ(exemplo, "12ABC34501DE35");  // the example the tax authority publishes
+  struct Caso {
+    std::string cnpj;
+    std::string mensagem;  // empty: valid
+  } casos[] = {
+      {exemplo, ""},
+      {"12.ABC.345/01DE-35", ""},
+      {"12abc34501de35", ""},
+      {ComDigitosCNPJ("AB12CD34EF56"), ""},
+      {ComDigitosCNPJ("ZZZZZZZZZZZZ"), ""},
+      {ComDigitosCNPJ("000000000001"), ""},
+      {"12ABC34501DE36", "CNPJ inválido."},
+      {"12ABD34501DE35", "CNPJ inválido."},
+      {"12ABC34501DE3A",
+       "CNPJ deve ter 14 caracteres: 12 letras maiúsculas ou dígitos e 2 "
+       "dígitos verificadores."},
+      {"12ABC34501D35",
+       "CNPJ deve ter 14 caracteres: 12 letras maiúsculas ou dígitos e 2 "
+       "dígitos verificadores."},
+      {"12ABC3#501DE35",
+       "CNPJ deve ter 14 caracteres: 12 letras maiúsculas ou dígitos e 2 "
+       "dígitos verificadores."},
+      // Numeric CNPJs keep their messages.
+      {"1122233300018", "CNPJ deve ter 14 dígitos. (Apenas números)"},
+      {"11222333000182", "CNPJ inválido."},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ValidarCNPJ(c.cnpj), c.mensagem) << c.cnpj;
+  EXPECT_EQ(FormatarCNPJ(exemplo), "12.ABC.345/01DE-35");
+  EXPECT_EQ(FormatarCNPJouCPF("12abc34501de35"), "12.ABC.345/01DE-35");
+  EXPECT_EQ(FormatarCNPJouCPF("11222333000181"), "11.222.333/0001-81");
 }
 
 }  // namespace

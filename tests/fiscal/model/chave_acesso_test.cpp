@@ -97,6 +97,56 @@ TEST(ValidarChave, Cases) {
   for (const auto& c : casos) EXPECT_EQ(ValidarChave(c.chave), c.valida) << c.porque;
 }
 
+// The check digit of a key body, written out apart from the library: each
+// character weighs its ASCII code minus 48, weights 2 to 9 from the right.
+int DigitoIndependente(const std::string& corpo) {
+  int soma = 0, peso = 2;
+  for (auto it = corpo.rbegin(); it != corpo.rend(); ++it) {
+    soma += (static_cast<unsigned char>(*it) - 48) * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  return soma % 11 < 2 ? 0 : 11 - soma % 11;
+}
+
+TEST(ChaveAlfanumerica, ComposicaoDigitoValidacaoEPartes) {
+  const std::string chave =
+      GerarChaveAcesso(35, "12.ABC.345/01DE-35", 1, 65, 12345678, 1, 123, kOutubro2018);
+  ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(chave.substr(0, 20),
+            "351810"
+            "12ABC34501DE35");
+  EXPECT_EQ(chave[43] - '0', DigitoIndependente(chave.substr(0, 43)));
+  int digito = -1;
+  ASSERT_TRUE(GerarDigito(digito, chave.substr(0, 43)));
+  EXPECT_EQ(digito, chave[43] - '0');
+  EXPECT_EQ(GerarChaveAcesso(35, "12abc34501de35", 1, 65, 12345678, 1, 123, kOutubro2018), chave);
+
+  struct Caso {
+    std::string chave;
+    bool valida;
+    const char* porque;
+  } casos[] = {
+      {chave, true, "letters in the CNPJ"},
+      {"NFe" + chave, true, "Id prefix"},
+      {FormatarChaveAcesso(chave), true, "groups of four"},
+      {chave.substr(0, 43) + static_cast<char>('0' + (chave[43] - '0' + 1) % 10), false,
+       "wrong check digit"},
+      {ComDigito(chave.substr(0, 18) + "3A" + chave.substr(20, 23)), false,
+       "letter in the CNPJ's check digits"},
+      {ComDigito(chave.substr(0, 20) + "6A" + chave.substr(22, 21)), false, "letter in the model"},
+      {ComDigito(chave.substr(0, 6) + "12ABC34501DE36" + chave.substr(20, 23)), false,
+       "CNPJ check digit wrong"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ValidarChave(c.chave), c.valida) << c.porque;
+
+  EXPECT_EQ(ExtrairUFChaveAcesso(chave), 35);
+  EXPECT_EQ(ExtrairModeloChaveAcesso(chave), "65");
+  EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(chave), 1);
+  EXPECT_EQ(ExtrairCodigoChaveAcesso(chave), 12345678);
+  EXPECT_EQ(CaracteresDaChave("NFe" + chave), chave);
+  EXPECT_EQ(FormatarChaveAcesso(chave).substr(0, 24), "3518 1012 ABC3 4501 DE35");
+}
+
 TEST(ExtrairDaChave, Parts) {
   EXPECT_EQ(ExtrairUFChaveAcesso(kChave), 35);
   EXPECT_EQ(ExtrairUFChaveAcesso("ab"), 0);

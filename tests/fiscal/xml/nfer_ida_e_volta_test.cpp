@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/model/UtilTexto.h"
@@ -102,21 +103,46 @@ TEST_P(NFeRIdaEVoltaGrupos, OQueOEscritorGravouOLeitorTrazDeVolta) {
   EXPECT_EQ(segundo, primeiro);
 }
 
-INSTANTIATE_TEST_SUITE_P(Documentos, NFeRIdaEVoltaGrupos,
-                         ::testing::Values(Montagem{"VendaNFCe",
-                                                    [](TNFe& n) {
-                                                      teste::VendaNFCe(n);
-                                                      // The supplement carries the key, known
-                                                      // after a first generation.
-                                                      Escrever(n);
-                                                      teste::PreencherSuplemento(n);
-                                                      teste::PreencherAssinatura(n);
-                                                    }},
-                                           Montagem{"NFeRegimeNormal",
-                                                    [](TNFe& n) { teste::NFeRegimeNormal(n); }},
-                                           Montagem{"NFeSimplesExterior",
-                                                    [](TNFe& n) { teste::NFeSimplesExterior(n); }}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Documentos, NFeRIdaEVoltaGrupos,
+    ::testing::Values(Montagem{"VendaNFCe",
+                               [](TNFe& n) {
+                                 teste::VendaNFCe(n);
+                                 // The supplement carries the key, known
+                                 // after a first generation.
+                                 Escrever(n);
+                                 teste::PreencherSuplemento(n);
+                                 teste::PreencherAssinatura(n);
+                               }},
+                      Montagem{"NFeRegimeNormal", [](TNFe& n) { teste::NFeRegimeNormal(n); }},
+                      Montagem{"NFeSimplesExterior", [](TNFe& n) { teste::NFeSimplesExterior(n); }},
+                      Montagem{"NFCeDeCNPJAlfanumerico",
+                               [](TNFe& n) {
+                                 teste::VendaNFCe(n);
+                                 n.Emit.CNPJCPF = "12.ABC.345/01DE-35";
+                                 n.Dest.CNPJCPF = "AB12CD34EF5602";
+                               }}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// An emitter with an alphanumeric CNPJ: its letters reach the key, the Id,
+// the file name and the CNPJ elements unchanged.
+TEST(NFeCNPJAlfanumerico, LetrasNaChaveENoEmitente) {
+  TNFe nfe;
+  teste::VendaNFCe(nfe);
+  nfe.Emit.CNPJCPF = "12.ABC.345/01DE-35";
+  nfe.Dest.CNPJCPF = "ab12cd34ef5602";
+  TNFeW escritor(nfe);
+  escritor.GerarXml();
+  const std::string& xml = escritor.Gerador.ArquivoFormatoXML;
+  ASSERT_EQ(nfe.infNFe.ID.size(), 47u) << nfe.infNFe.ID;
+  const std::string chave = nfe.infNFe.ID.substr(3);
+  EXPECT_EQ(chave.substr(6, 14), "12ABC34501DE35");
+  EXPECT_TRUE(ValidarChave(chave)) << chave;
+  EXPECT_EQ(escritor.ObterNomeArquivo(), chave + "-nfe.xml");
+  EXPECT_NE(xml.find("<CNPJ>12ABC34501DE35</CNPJ>"), std::string::npos);
+  EXPECT_NE(xml.find("<CNPJ>AB12CD34EF5602</CNPJ>"), std::string::npos);
+  EXPECT_TRUE(escritor.Gerador.ListaDeAlertas.empty()) << escritor.Gerador.ListaDeAlertas[0];
+}
 
 }  // namespace
 }  // namespace balcao
