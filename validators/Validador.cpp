@@ -145,9 +145,8 @@ void TValidador::ValidarCNPJ() {
   if (AjustarTamanho) FDoctoValidado = ZerosEsquerda(FDoctoValidado, 14);
   const std::string& n = FDoctoValidado;
   if (!FormaDeCNPJ(n)) {
-    FMsgErro = TodosDigitos(n) ? "CNPJ deve ter 14 dígitos. (Apenas números)"
-                               : "CNPJ deve ter 14 caracteres: 12 letras maiúsculas ou dígitos "
-                                 "e 2 dígitos verificadores.";
+    // The message callers and users know, kept for the alphanumeric form too.
+    FMsgErro = "CNPJ deve ter 14 dígitos. (Apenas números)";
     return;
   }
   if (n == "00000000000000") {
