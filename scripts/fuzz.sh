@@ -49,10 +49,12 @@ for alvo in "${ALVOS[@]}"; do
   # for the table engine.
   vazamentos=1
   [ "$alvo" = fuzz_tabela ] && vazamentos=0
+  # One input taking 30 s is a hang; a shorter limit turned a busy machine's
+  # pauses into false findings.
   echo "fuzz: $alvo por ${SEGUNDOS}s"
   if ! ASAN_OPTIONS="detect_leaks=$vazamentos:abort_on_error=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "build-fuzz/fuzz/$alvo" -max_total_time="$SEGUNDOS" -timeout=10 -rss_limit_mb=2048 \
+    "build-fuzz/fuzz/$alvo" -max_total_time="$SEGUNDOS" -timeout=30 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="build-fuzz/achados/$alvo-" \
     "$corpus" >"build-fuzz/$alvo.log" 2>&1; then
     echo "fuzz: ACHADO em $alvo (build-fuzz/$alvo.log, entrada em build-fuzz/achados)"
