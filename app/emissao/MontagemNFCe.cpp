@@ -156,12 +156,16 @@ void GerarVendaNFCe(TNotasFiscais& notas, const TVenda& venda, TTabela& emitente
           : regime == 1 ? TCRT::crtSimplesExcessoReceita
                         : TCRT::crtRegimeNormal;
 
-  if (venda.nome_cliente != "CONSUMIDOR") {
+  // A registered client, or an anonymous consumer who gave a CPF/CNPJ
+  // (which then goes on the document without a name).
+  const bool anonimo = venda.nome_cliente == "CONSUMIDOR";
+  const std::string documento =
+      RetirarCaracteres(QString::fromStdString(venda.cpf), "./-").trimmed().toStdString();
+  if (!anonimo || !documento.empty()) {
     nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
-    nfe.Dest.CNPJCPF =
-        RetirarCaracteres(QString::fromStdString(venda.cpf), "./-").trimmed().toStdString();
+    nfe.Dest.CNPJCPF = documento;
     nfe.Dest.ISUF.clear();
-    nfe.Dest.xNome = venda.nome_cliente;
+    if (!anonimo) nfe.Dest.xNome = venda.nome_cliente;
   }
 
   std::vector<Currency> totais;

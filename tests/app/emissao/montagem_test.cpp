@@ -99,6 +99,7 @@ TEST_F(MontagemTest, DestinatarioPorCPFOuCNPJ) {
     const char* tag;
   };
   for (const Caso& c : {Caso{"CONSUMIDOR", "", "", nullptr},
+                        Caso{"CONSUMIDOR", "529.982.247-25", "52998224725", "CPF"},
                         Caso{"JOAO DA SILVA", "123.456.789-09", "12345678909", "CPF"},
                         Caso{"MERCADO BOM", "11.222.333/0001-81", "11222333000181", "CNPJ"}}) {
     SCOPED_TRACE(c.nome);
@@ -110,7 +111,8 @@ TEST_F(MontagemTest, DestinatarioPorCPFOuCNPJ) {
     const std::string xml = componente.NotasFiscais().Items(0).GerarXML();
     if (c.tag) {
       EXPECT_NE(xml.find("<" + std::string(c.tag) + ">" + c.documento), std::string::npos);
-      EXPECT_EQ(nfe.Dest.xNome, c.nome);
+      // The anonymous consumer's CPF goes without a name.
+      EXPECT_EQ(nfe.Dest.xNome, std::string(c.nome) == "CONSUMIDOR" ? "" : c.nome);
       EXPECT_EQ(nfe.Dest.indIEDest, TindIEDest::inNaoContribuinte);
     } else {
       EXPECT_EQ(xml.find("<dest>"), std::string::npos);
