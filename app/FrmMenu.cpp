@@ -27,6 +27,7 @@
 #include "app/FrmCadastroProdutos.h"
 #include "app/FrmExportarXml.h"
 #include "app/FrmStatusNFCe.h"
+#include "app/FrmVendas.h"
 #include "app/ImpressaoDANFE.h"
 #include "app/Mensagens.h"
 #include "app/emissao/ConfiguracaoFiscal.h"
@@ -234,7 +235,8 @@ TFrmMenu::TFrmMenu() {
       Mensagem(this, "Favor Configure os dados do Emitente!");
       return;
     }
-    NaoDisponivel();
+    AbrirFilha(
+        FrmVendas, [] { return new TFrmVendas; }, true);
   });
   connect(ActEnviaPorEmail, &QAction::triggered, this, [this] {
     AbrirFilha(

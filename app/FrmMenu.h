@@ -71,6 +71,7 @@ class TFrmMenu : public QMainWindow {
       FrmCalendario, FrmStatusOperacional, FrmCadastroNCM;
   QPointer<QMdiSubWindow> FrmStatusNFCe;
   QPointer<QMdiSubWindow> FrmExportarXml;
+  QPointer<QMdiSubWindow> FrmVendas;  // "Emissão de NFCe"
 
   void FormShow();
   // Whether dados/emitente.xml holds the emitter; the status bar says so

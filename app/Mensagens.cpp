@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <exception>
 
@@ -10,6 +11,10 @@ namespace balcao::app {
 namespace {
 TInterceptador& Interceptador() {
   static TInterceptador i;
+  return i;
+}
+TInterceptadorTexto& InterceptadorTexto() {
+  static TInterceptadorTexto i;
   return i;
 }
 QString Titulo() {
@@ -44,6 +49,24 @@ void MostrarErro(QWidget* pai, const QString& texto) {
     return;
   }
   QMessageBox::critical(pai, Titulo(), texto);
+}
+
+void DefinirInterceptadorTexto(TInterceptadorTexto interceptador) {
+  InterceptadorTexto() = std::move(interceptador);
+}
+
+std::optional<QString> PedirTexto(QWidget* pai, const QString& titulo, const QString& rotulo,
+                                  const QString& inicial) {
+  if (InterceptadorTexto()) return InterceptadorTexto()(rotulo, inicial);
+  QInputDialog caixa(pai);
+  caixa.setWindowTitle(titulo);
+  caixa.setLabelText(rotulo);
+  caixa.setTextValue(inicial);
+  caixa.setOkButtonText("OK");
+  caixa.setCancelButtonText("Cancelar");
+  caixa.resize(480, caixa.sizeHint().height());
+  if (caixa.exec() != QDialog::Accepted) return std::nullopt;
+  return caixa.textValue();
 }
 
 void Protegido(QWidget* pai, const std::function<void()>& acao) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -22,6 +23,15 @@ void MostrarErro(QWidget* pai, const QString& texto);
 // result is the answer.
 using TInterceptador = std::function<bool(TTipoMensagem, const QString&)>;
 void DefinirInterceptador(TInterceptador interceptador);
+
+// Asks for one line of text (`inicial` already typed); nullopt when the
+// user gives up.
+std::optional<QString> PedirTexto(QWidget* pai, const QString& titulo, const QString& rotulo,
+                                  const QString& inicial = {});
+// When set, answers PedirTexto instead of a window.
+using TInterceptadorTexto =
+    std::function<std::optional<QString>(const QString& rotulo, const QString& inicial)>;
+void DefinirInterceptadorTexto(TInterceptadorTexto interceptador);
 
 // Runs a handler and shows the message of any error it raises in the error
 // dialog; the program goes on.

@@ -72,6 +72,10 @@ class TEmissaoNFCe {
 
   QString ArquivoDados(const QString& nome) const { return FPastaDados + '/' + nome; }
 
+  // Writes the receipt PDF of the set's first document through the linked
+  // printer; its file name (empty when no printer is linked).
+  std::string EscreverPDF();
+
  private:
   enum class Consulta { Autorizada, Livre, Gasto, SemResposta };
   // Asks the authority about an entry that may be there; updates and
@@ -81,7 +85,6 @@ class TEmissaoNFCe {
   void Concluir(TDiarioNumeracao& diario, TEntradaDiario& e);
   void Registrar(TDiarioNumeracao& diario, const TEntradaDiario& e);
   TResultadoEmissao Resultado(const TEntradaDiario& e) const;
-  std::string EscreverPDF();
 
   TComponenteNFeCompleto& FComponente;
   QString FPastaDados;

@@ -76,19 +76,30 @@ void PreencherDoProduto(TItemVenda& item, TTabela& t, const json& j) {
   if (!t.Ativa() || !t.Localizar("Codigo", item.codigo_produto)) {
     throw EVenda("Venda: produto " + std::to_string(item.codigo_produto) + " não encontrado.");
   }
+  const TItemVenda dado = item;
+  item = ItemDoProduto(t);
+  item.qtd = dado.qtd;
+  item.valor_total =
+      j.contains("valor_total") ? dado.valor_total : item.qtd.Multiply(item.valor_un).Round(2);
+}
+
+}  // namespace
+
+TItemVenda ItemDoProduto(const TTabela& t) {
+  TItemVenda item;
+  item.codigo_produto = t.AsInteger("Codigo");
   item.nome_produto = t.AsString("Nome").left(20).toStdString();
   item.un = t.AsString("UN").toStdString();
   item.valor_un = Currency::FromRaw(t.AsMoeda("Valor"));
+  item.valor_total = item.valor_un;
   item.cfop = t.AsString("CFOP").toStdString();
   item.ncm = t.AsString("NCM").toStdString();
   item.cst_icms = t.AsString("CST_ICMS").toStdString();
   item.cst_pis = t.AsString("CST_PIS").toStdString();
   item.cst_cofins = t.AsString("CST_COFINS").toStdString();
   item.cst_ipi = t.AsString("CST_IPI").toStdString();
-  if (!j.contains("valor_total")) item.valor_total = item.qtd.Multiply(item.valor_un).Round(2);
+  return item;
 }
-
-}  // namespace
 
 Currency TVenda::subtotal() const {
   Currency s;

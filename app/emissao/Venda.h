@@ -71,6 +71,11 @@ struct TVenda {
   bool operator==(const TVenda&) const = default;
 };
 
+// One unit of the product at the current row of the product table: code,
+// name cut to 20 characters, unit, price (also the line total), CFOP, NCM
+// and tax codes.
+TItemVenda ItemDoProduto(const TTabela& produtos);
+
 // The checks made before anything is signed; EVenda with the user's message
 // at the first that fails: no items, no value, a total not above zero,
 // negative amounts, a sale leaving a debt, and change that would have to

@@ -653,8 +653,9 @@ TEST_F(CadastrosTest, SemEmitenteAJanelaPrincipalAvisaERecusaAEmissao) {
   EXPECT_FALSE(menu.lblAvisoEmitente->isVisible());
   mensagens.clear();
   menu.ActSAT->trigger();
-  ASSERT_EQ(mensagens.size(), 1);
-  EXPECT_NE(mensagens[0], "Favor Configure os dados do Emitente!");
+  EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+  ASSERT_TRUE(menu.FrmVendas) << "with the emitter stored the sale screen opens";
+  EXPECT_EQ(menu.FrmVendas->windowTitle(), QString::fromUtf8("Emissão de NFCe"));
 }
 
 TEST_F(CadastrosTest, FormularioRolaQuandoPequenoEUsaALarguraQuandoGrande) {
