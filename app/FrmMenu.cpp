@@ -236,7 +236,7 @@ TFrmMenu::TFrmMenu() {
       return;
     }
     AbrirFilha(
-        FrmVendas, [] { return new TFrmVendas; }, true);
+        FrmVendas, [this] { return new TFrmVendas(*ComponenteNFe1, Emitente); }, true);
   });
   connect(ActEnviaPorEmail, &QAction::triggered, this, [this] {
     AbrirFilha(

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "app/Controles.h"
-#include "app/FrmMenu.h"
 #include "app/FrmPesquisa.h"
 #include "app/Mensagens.h"
 #include "app/Progresso.h"
@@ -64,23 +63,6 @@ TEditMoeda* Moeda(const char* nome, const QString& rotulo) {
   e->setAccessibleName(rotulo);
   e->setAlignment(Qt::AlignRight);
   return e;
-}
-
-TComponenteNFeCompleto& Componente() {
-  TFrmMenu* menu = FrmMenu();
-  if (menu == nullptr || !menu->ComponenteNFe1) {
-    throw std::runtime_error("A janela principal não está aberta.");
-  }
-  return *menu->ComponenteNFe1;
-}
-
-TTabela& Emitente() {
-  TFrmMenu* menu = FrmMenu();
-  if (menu == nullptr) throw std::runtime_error("A janela principal não está aberta.");
-  if (!menu->Emitente.Ativa() || menu->Emitente.IsEmpty()) {
-    throw std::runtime_error("Favor Configure os dados do Emitente!");
-  }
-  return menu->Emitente;
 }
 
 // What the progress window says while the component works.
@@ -149,7 +131,8 @@ TFrmVendas* FrmVendas() {
   return gFrmVendas;
 }
 
-TFrmVendas::TFrmVendas(QWidget* pai) : QWidget(pai) {
+TFrmVendas::TFrmVendas(TComponenteNFeCompleto& componente, TTabela& emitente, QWidget* pai)
+    : QWidget(pai), FComponente(componente), FEmitente(emitente) {
   gFrmVendas = this;
   setObjectName("FrmVendas");
   setWindowTitle(QString::fromUtf8("Emissão de NFCe"));
@@ -615,8 +598,15 @@ void TFrmVendas::PesquisarProduto() {
 }
 
 TEmissaoNFCe& TFrmVendas::Emissao() {
-  if (!FEmissao) FEmissao = std::make_unique<TEmissaoNFCe>(Componente(), PastaPrograma());
+  if (!FEmissao) FEmissao = std::make_unique<TEmissaoNFCe>(FComponente, PastaPrograma());
   return *FEmissao;
+}
+
+TTabela& TFrmVendas::Emitente() {
+  if (!FEmitente.Ativa() || FEmitente.IsEmpty()) {
+    throw std::runtime_error("Favor Configure os dados do Emitente!");
+  }
+  return FEmitente;
 }
 
 void TFrmVendas::Finalizar() {
@@ -663,7 +653,7 @@ void TFrmVendas::Finalizar() {
 
   TEmissaoNFCe& emissao = Emissao();
   TTabela& emitente = Emitente();
-  TComponenteNFeCompleto& componente = Componente();
+  TComponenteNFeCompleto& componente = FComponente;
   // The receipt is made here, on the window's thread, once the sale is
   // authorized.
   emissao.Imprimir = false;
@@ -741,7 +731,7 @@ QString TFrmVendas::ArquivoDaVenda(int linha) const {
   if (nome.isEmpty()) return {};
   const QString chave = vendas1.ValorEm(linha, vendas1.IndiceCampo("chaveCfe")).toString();
   const QDate emitida = vendas1.ValorEm(linha, vendas1.IndiceCampo("emissao")).toDate();
-  TArquivosConfNFe& arquivos = Componente().Configuracoes().Arquivos();
+  TArquivosConfNFe& arquivos = FComponente.Configuracoes().Arquivos();
   const std::string cnpj = chave.size() == 44 ? chave.mid(6, 14).toStdString() : std::string();
   QStringList pastas;
   // The month in the key is the month the document set filed it under.
@@ -800,7 +790,7 @@ void TFrmVendas::CancelarCupom(int linha) {
     Mensagem(this, QString::fromUtf8("A justificativa deve ter de 15 a 255 caracteres."));
   }
 
-  TComponenteNFeCompleto& c = Componente();
+  TComponenteNFeCompleto& c = FComponente;
   TTabela& emitente = Emitente();
   // The coupon's own document in the set, whatever was issued or reprinted
   // before: the component completes the event from it.
@@ -860,7 +850,7 @@ void TFrmVendas::Reimprimir(int linha) {
             .arg(vendas1.AsString("nomeArquivo"))
             .toStdString());
   }
-  TComponenteNFeCompleto& c = Componente();
+  TComponenteNFeCompleto& c = FComponente;
   c.NotasFiscais().Clear();
   c.NotasFiscais().LoadFromFile(arquivo.toStdString(), false);
   if (GerarPDF) UltimoPDF = Emissao().EscreverPDF();

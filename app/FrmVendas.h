@@ -26,12 +26,18 @@
 #include "app/emissao/Venda.h"
 #include "app/tabelas/Tabela.h"
 
+namespace balcao {
+class TComponenteNFeCompleto;
+}
+
 namespace balcao::app {
 
 class TFrmVendas : public QWidget {
   Q_OBJECT
  public:
-  explicit TFrmVendas(QWidget* pai = nullptr);
+  // The main window's fiscal component (with its receipt printer) and the
+  // emitter record.
+  TFrmVendas(TComponenteNFeCompleto& componente, TTabela& emitente, QWidget* pai = nullptr);
   ~TFrmVendas() override;
 
   // Tables: stored sale headers and the products (lookup of the lines).
@@ -139,7 +145,11 @@ class TFrmVendas : public QWidget {
   // files it.
   QString ArquivoDaVenda(int linha) const;
   TEmissaoNFCe& Emissao();
+  // The emitter record, refused while none is stored.
+  TTabela& Emitente();
 
+  TComponenteNFeCompleto& FComponente;
+  TTabela& FEmitente;
   bool FMostrada = false;
   QDateTime FProdutosLidos;
   std::unique_ptr<TEmissaoNFCe> FEmissao;

@@ -2,13 +2,12 @@
 
 #include <QCloseEvent>
 #include <QDialog>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QThread>
 #include <QVBoxLayout>
-#include <exception>
+
+#include "app/TarefaSemCongelar.h"
 
 namespace balcao::app {
 
@@ -53,28 +52,19 @@ void ExecutarComProgresso(QWidget* pai, const QString& titulo, const QString& te
   TJanelaProgresso janela(pai, titulo, texto);
   QPointer<QLabel> rotulo = janela.Texto;
   const TAvisarProgresso avisar = [rotulo](const QString& t) {
-    if (!rotulo) return;
+    // Queued to the window's thread; dropped once the window is gone.
     QMetaObject::invokeMethod(
         rotulo, [rotulo, t] { rotulo->setText(t); }, Qt::QueuedConnection);
   };
-  std::exception_ptr erro;
-  QThread* linha = QThread::create([&] {
-    try {
-      trabalho(avisar);
-    } catch (...) {
-      erro = std::current_exception();  // raised again on the caller's thread
+  struct Fechar {
+    TJanelaProgresso& j;
+    ~Fechar() {
+      j.Liberar();
+      j.close();
     }
-  });
-  QEventLoop espera;
-  QObject::connect(linha, &QThread::finished, &espera, &QEventLoop::quit);
+  } fechar{janela};
   janela.show();
-  linha->start();
-  if (!linha->isFinished()) espera.exec();
-  linha->wait();
-  delete linha;
-  janela.Liberar();
-  janela.close();
-  if (erro) std::rethrow_exception(erro);
+  ExecutarSemCongelar([&] { trabalho(avisar); });
 }
 
 }  // namespace balcao::app

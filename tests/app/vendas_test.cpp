@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/FrmMenu.h"
 #include "app/FrmPesquisa.h"
 #include "app/FrmVendas.h"
+#include "app/emissao/ConfiguracaoFiscal.h"
 #include "app/emissao/support/LojaTeste.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "fiscal/component/support/DocumentoTeste.h"
@@ -49,6 +49,7 @@ class VendasTest : public teste::TelasTeste {
     p.SetValor("EAN", kEanLeite);
     p.Post();
     SalvarTabela(p, ArquivoDados("produtos.xml"));
+    AbrirTabela(emitente, ArquivoDados("emitente.xml"), CamposEmitente());
     DefinirInterceptadorTexto([this](const QString&, const QString& inicial) {
       iniciais << inicial;
       if (justificativas.isEmpty()) return std::optional<QString>();
@@ -61,7 +62,7 @@ class VendasTest : public teste::TelasTeste {
   }
 
   std::unique_ptr<TFrmVendas> AbrirTela() {
-    auto tela = std::make_unique<TFrmVendas>();
+    auto tela = std::make_unique<TFrmVendas>(componente, emitente);
     tela->resize(1100, 700);
     tela->show();
     QApplication::setActiveWindow(tela.get());
@@ -118,6 +119,8 @@ class VendasTest : public teste::TelasTeste {
   }
 
   QString pasta;
+  TComponenteNFeCompleto componente;
+  TTabela emitente;
   QStringList justificativas;  // the answers to the justification, in order
   QStringList iniciais;        // what the justification came prefilled with
 };
@@ -342,21 +345,20 @@ TEST_F(VendasTest, ClienteECpfCnpj) {
   EXPECT_EQ(t.nome_cliente->text(), "MARIA DA SILVA");
 }
 
-// With the local authority: the main window's component set up as the
-// shop's, its receipt printer writing PDFs.
+// With the local authority: the component set up as the shop's, its
+// receipt printer writing PDFs.
 class VendasEmitidasTest : public VendasTest {
  protected:
   void SetUp() override {
     VendasTest::SetUp();
     sim = std::make_unique<teste::SimuladorLocal>(pasta.toStdString(), BALCAO_SOURCE_DIR);
-    menu = std::make_unique<TFrmMenu>();
-    teste::ConfigurarComoLoja(*menu->ComponenteNFe1, pasta.toStdString());
-    sim->Configurar(*menu->ComponenteNFe1, BALCAO_SOURCE_DIR);
-    teste::ConfigurarImpressora(*menu->DANFEFR1, pasta.toStdString());
-    AbrirTabela(menu->Emitente, ArquivoDados("emitente.xml"), CamposEmitente());
+    FixarConfiguracaoComponente(componente);  // as the main window makes it
+    teste::ConfigurarComoLoja(componente, pasta.toStdString());
+    sim->Configurar(componente, BALCAO_SOURCE_DIR);
+    teste::ConfigurarImpressora(danfe, pasta.toStdString());
+    danfe.SetComponenteNFe(&componente);
   }
   void TearDown() override {
-    menu.reset();
     sim.reset();
     VendasTest::TearDown();
   }
@@ -381,7 +383,7 @@ class VendasEmitidasTest : public VendasTest {
   }
 
   std::unique_ptr<teste::SimuladorLocal> sim;
-  std::unique_ptr<TFrmMenu> menu;
+  TNFeDANFEFR danfe;
 };
 
 TEST_F(VendasEmitidasTest, VendaDeTresItensAutorizadaGravadaEImpressa) {
