@@ -14,6 +14,7 @@
 #include "app/FrmMenu.h"
 #include "app/FrmPesquisa.h"
 #include "app/FrmSplash.h"
+#include "app/FrmVendas.h"
 #include "app/Mensagens.h"
 
 using namespace balcao::app;
@@ -52,6 +53,30 @@ void Fotografar(TFrmMenu& menu, const QString& pasta) {
       c->PageControl->setCurrentWidget(c->tabCadastrar);
       salvar(&menu, "03-cliente-incluir");
       c->Cancelar();
+    }
+  }
+  // The sale screen during a sale, then its issued list once it is issued
+  // (in a training folder the simulator authorizes it).
+  menu.ActSAT->trigger();
+  if (menu.FrmVendas) {
+    if (auto* v = qobject_cast<TFrmVendas*>(menu.FrmVendas->widget())) {
+      menu.mdiArea->setActiveSubWindow(menu.FrmVendas);
+      v->Imprimir = false;
+      DefinirInterceptadorTexto(
+          [](const QString&, const QString& inicial) { return std::optional<QString>(inicial); });
+      v->produtos.First();
+      for (int i = 0; i < 3 && !v->produtos.Eof(); ++i, v->produtos.Next()) {
+        const QString codigo = v->produtos.AsString("Codigo");
+        const int linha = v->Itens->Incluir();
+        v->Itens->setData(v->Itens->index(linha, TItensVendaModel::ccCodigo), codigo);
+      }
+      v->cpf->setText("52998224725");
+      v->SairCpf();
+      v->dinheiro->SetCentavos(10000);
+      salvar(&menu, "06-venda");
+      v->BtnSalvar->click();
+      v->PageControl->setCurrentWidget(v->tabEmitidos);
+      salvar(&menu, "07-nfce-emitidos");
     }
   }
   TFrmPesquisa pesquisa(&menu);
