@@ -48,11 +48,15 @@ Currency DeCentavos(qlonglong centavos) {
   return Currency::FromRaw(centavos * 100);
 }
 
+// A computed amount: not editable nor in the Tab order, but drawn in full
+// black so it reads from a distance.
 QLineEdit* Mostrador(const char* nome) {
   auto* e = new QLineEdit;
   e->setObjectName(nome);
-  e->setEnabled(false);
+  e->setReadOnly(true);
+  e->setFocusPolicy(Qt::NoFocus);
   e->setAlignment(Qt::AlignRight);
+  e->setStyleSheet("QLineEdit { background: #f4f4ec; color: black; font-weight: bold; }");
   e->setText(Dinheiro(Currency()));
   return e;
 }
@@ -291,23 +295,19 @@ void TFrmVendas::MontarEmitir() {
   for (QLineEdit* e : {subtotal, totalVenda, debito}) e->setFont(negrito);
   debitotroco->setFont(negrito);
 
-  auto rotulo = [](const char* texto) { return new QLabel(QString::fromUtf8(texto)); };
-  v->addWidget(rotulo("Subtotal"), 0, 0);
-  v->addWidget(subtotal, 0, 1);
-  v->addWidget(rotulo("Desconto"), 1, 0);
-  v->addWidget(desconto, 1, 1);
-  v->addWidget(rotulo("Acréscimo"), 2, 0);
-  v->addWidget(acrescimo, 2, 1);
-  v->addWidget(rotulo("Total"), 3, 0);
-  v->addWidget(totalVenda, 3, 1);
-  v->addWidget(rotulo("Dinheiro"), 0, 2);
-  v->addWidget(dinheiro, 0, 3);
-  v->addWidget(rotulo("Cheque"), 1, 2);
-  v->addWidget(cheque, 1, 3);
-  v->addWidget(rotulo("Cartão"), 2, 2);
-  v->addWidget(cartao, 2, 3);
-  v->addWidget(rotulo("Outros"), 3, 2);
-  v->addWidget(outros, 3, 3);
+  // Amounts in two columns of caption and entry: totals, then payments.
+  const std::pair<const char*, QLineEdit*> colunas[2][4] = {
+      {{"Subtotal", subtotal},
+       {"Desconto", desconto},
+       {"Acréscimo", acrescimo},
+       {"Total", totalVenda}},
+      {{"Dinheiro", dinheiro}, {"Cheque", cheque}, {"Cartão", cartao}, {"Outros", outros}}};
+  for (int c = 0; c < 2; ++c) {
+    for (int linha = 0; linha < 4; ++linha) {
+      v->addWidget(new QLabel(QString::fromUtf8(colunas[c][linha].first)), linha, 2 * c);
+      v->addWidget(colunas[c][linha].second, linha, 2 * c + 1);
+    }
+  }
   v->addWidget(lblTipoCartao, 2, 4);
   v->addWidget(tipo_cartao, 2, 5);
   v->addWidget(debitotroco, 0, 4);
@@ -546,6 +546,10 @@ std::optional<TItemVenda> TFrmVendas::ProcurarProduto(const QString& codigo, boo
 void TFrmVendas::EditarCodigo(int linha) {
   const QModelIndex i = Itens->index(linha, TItensVendaModel::ccCodigo);
   GridTmpVendas2->setCurrentIndex(i);
+  if (QWidget* aberto = GridTmpVendas2->indexWidget(i)) {
+    aberto->setFocus();  // already being edited
+    return;
+  }
   GridTmpVendas2->setFocus();
   GridTmpVendas2->edit(i);
 }

@@ -72,6 +72,8 @@ QVariant TItensVendaModel::data(const QModelIndex& indice, int papel) const {
   }
   if (papel != Qt::DisplayRole && papel != Qt::EditRole) return {};
   const TItemVenda& i = l.item;
+  // A line without a product shows only what was typed in it.
+  if (!l.encontrado && indice.column() != ccCodigo && papel == Qt::DisplayRole) return {};
   switch (indice.column()) {
     case ccCodigo:
       return l.codigo;

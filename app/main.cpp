@@ -75,7 +75,15 @@ void Fotografar(TFrmMenu& menu, const QString& pasta) {
       v->dinheiro->SetCentavos(10000);
       salvar(&menu, "06-venda");
       v->BtnSalvar->click();
+      // A second sale, cancelled: the list shows both colours.
+      const int linha = v->Itens->Incluir();
+      v->produtos.First();
+      v->Itens->setData(v->Itens->index(linha, TItensVendaModel::ccCodigo),
+                        v->produtos.AsString("Codigo"));
+      v->dinheiro->SetCentavos(5000);
+      v->BtnSalvar->click();
       v->PageControl->setCurrentWidget(v->tabEmitidos);
+      if (v->GridVendas1->rowCount() > 1) v->CancelarCupom(v->GridVendas1->rowCount() - 1);
       salvar(&menu, "07-nfce-emitidos");
     }
   }

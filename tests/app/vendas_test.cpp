@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -411,7 +412,24 @@ TEST_F(VendasEmitidasTest, VendaDeTresItensAutorizadaGravadaEImpressa) {
   EXPECT_EQ(t.debitotroco->text(), "Troco");
   EXPECT_EQ(t.debito->text(), Valor("1.01"));
 
+  // While the authority is asked: a modal window says what is happening and
+  // the button cannot start it again.
+  QStringList etapas;
+  bool botaoLivre = false;
+  QTimer espia;
+  QObject::connect(&espia, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* texto = modal ? modal->findChild<QLabel*>("lblProgresso") : nullptr;
+    if (!texto) return;
+    if (etapas.isEmpty() || etapas.last() != texto->text()) etapas << texto->text();
+    botaoLivre = botaoLivre || t.BtnSalvar->isEnabled() || t.BtnSalvar->text() != "Gerando...";
+  });
+  espia.start(2);
   t.BtnSalvar->click();
+  espia.stop();
+  EXPECT_TRUE(etapas.contains(QString::fromUtf8("Assinando…"))) << etapas.join('|').toStdString();
+  EXPECT_TRUE(etapas.contains(QString::fromUtf8("Enviando…"))) << etapas.join('|').toStdString();
+  EXPECT_FALSE(botaoLivre) << etapas.join("|").toStdString();
   ASSERT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
   EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
   ASSERT_TRUE(t.UltimaEmissao);
