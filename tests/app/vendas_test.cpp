@@ -220,6 +220,15 @@ TEST_F(VendasTest, TotaisTrocoDebitoETipoDoCartao) {
     EXPECT_EQ(t.lblTipoCartao->isVisible(), c.tipoCartao);
   }
   EXPECT_EQ(t.tipo_cartao->currentText(), QString::fromUtf8("Débito")) << "the default kind";
+
+  // Closing with a sale on screen asks before its lines are lost.
+  resposta = false;
+  t.close();
+  EXPECT_EQ(perguntas, QStringList{"Descartar a venda em andamento?"});
+  EXPECT_TRUE(t.isVisible());
+  resposta = true;
+  t.close();
+  EXPECT_FALSE(t.isVisible());
 }
 
 TEST_F(VendasTest, FinalizarRecusaOQueNaoPodeSerEmitido) {
