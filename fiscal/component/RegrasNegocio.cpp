@@ -256,8 +256,11 @@ void RegrasDaNFCe(const TNFe& nfe, TDateTime agora, ListaErros& erros) {
            "715-Rejeição: Rejeição: NFC-e com finalidade inválida");
   erros.Se(ide.indFinal == TConsumidorFinal::cfNao,
            "716-Rejeição: NFC-e em operação não destinada a consumidor final");
+  // A sale made in person outside the shop (indPres 5) is allowed in NFC-e
+  // by today's rules, beside the counter and home delivery.
   erros.Se(
-      !Um(ide.indPres, {TPresencaComprador::pcPresencial, TPresencaComprador::pcEntregaDomicilio}),
+      !Um(ide.indPres, {TPresencaComprador::pcPresencial, TPresencaComprador::pcEntregaDomicilio,
+                        TPresencaComprador::pcPresencialForaEstabelecimento}),
       "717-Rejeição: NFC-e em operação não presencial");
   // States that do not allow home delivery by NFC-e ("XX": none known).
   static const char* const kUFsSemEntrega[] = {"XX"};

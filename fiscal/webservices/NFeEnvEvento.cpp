@@ -88,7 +88,8 @@ bool TEventoNFe::GerarXML() {
     const TDetEvento& det = ev.detEvento;
     switch (ev.tpEvento) {
       case TTpEvento::teCancelamento:
-        g.wCampo(TTipoCampo::tcStr, "HP20", "nProt", 15, 15, 1, det.nProt);
+        // Protocols have 15 digits, or 17 where the state has moved to them.
+        g.wCampo(TTipoCampo::tcStr, "HP20", "nProt", 15, 17, 1, det.nProt);
         g.wCampo(TTipoCampo::tcStr, "HP21", "xJust", 15, 255, 1, det.xJust);
         break;
       case TTpEvento::teManifDestOperNaoRealizada:

@@ -665,6 +665,8 @@ TEST(RegrasNegocio, LimitesQuePassam) {
       {"offline code 87654321 (not in the authority's list)",
        [](TNFe& n, auto&) { n.Ide.cNF = 87654321; }},
       {"CFOP 5405", [](TNFe& n, auto&) { Prod(n).CFOP = "5405"; }},
+      {"in person outside the shop",
+       [](TNFe& n, auto&) { n.Ide.indPres = TPresencaComprador::pcPresencialForaEstabelecimento; }},
       {"CST 90 and CST 60",
        [](TNFe& n, auto&) {
          RegimeNormal(n, TCSTIcms::cst90);

@@ -103,6 +103,31 @@ TEST_F(ServicosTest, CancelamentoAssinadoEProcEventoGravado) {
   EXPECT_EQ(RecusaDoXmllint(LerArquivo(ret.NomeArquivo), "procEventoCancNFe_v1.00.xsd"), "");
 }
 
+// States that moved to 17-digit protocols: the cancellation carries the
+// authorization's protocol whole, with no length alert (15 was the limit).
+TEST_F(ServicosTest, CancelamentoComProtocoloDe17Digitos) {
+  NotaFiscal& nota = a.VendaAssinada();
+  const std::string chave = nota.NumID();
+  TEventoNFe& eventos = a.ws.EventoNFe;
+  eventos.idLote = 56;
+  TInfEvento& ev = eventos.Evento.Add().InfEvento;
+  ev.chNFe = chave;
+  ev.CNPJ = "06157250000116";
+  ev.dhEvento = EncodeDateTime(2026, 11, 5, 11, 0, 0, 0);
+  ev.tpEvento = TTpEvento::teCancelamento;
+  ev.nSeqEvento = 1;
+  ev.tpAmb = TTipoAmbiente::taHomologacao;
+  ev.detEvento.nProt = "13526000000000123";
+  ev.detEvento.xJust = "Cliente desistiu da compra";
+  eventos.Versao = "1.00";
+  ASSERT_TRUE(eventos.GerarXML()) << eventos.Gerador.ListaDeAlertas.front();
+
+  a.responder = [&](const Pedido&, int&, int&) { return teste::RetEnvEvento(chave, 135, 56); };
+  ASSERT_TRUE(a.ws.EnvEvento().Executar());
+  EXPECT_NE(Corpo(a.pedidos.at(0).envelope).find("<nProt>13526000000000123</nProt>"),
+            std::string::npos);
+}
+
 TEST_F(ServicosTest, InutilizacaoAssinadaEGuardada) {
   a.responder = [&](const Pedido&, int&, int&) { return teste::RetInutNFeHomologada(); };
   ASSERT_TRUE(
