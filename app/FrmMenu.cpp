@@ -316,8 +316,12 @@ void TFrmMenu::FormShow() {
   if (EmTreinamento(PastaPrograma())) IniciarTreinamento();
   try {
     AjustarNFCe();
+  } catch (const std::exception& e) {
+    // The set-up may fail on a first start; the screens still open, and
+    // the reason goes to the log.
+    qWarning("Ajuste do componente fiscal falhou: %s", e.what());
   } catch (...) {
-    // The set-up may fail on a first start; the screens still open.
+    qWarning("Ajuste do componente fiscal falhou: erro desconhecido");
   }
   // Documents an earlier run left sent without an answer are settled before
   // any sale; the user reads what was recovered in one message.

@@ -15,6 +15,8 @@
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/DateTime.h"
+#include "fiscal/model/ErroComCausa.h"
+#include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/DFeSSL.h"
 
 namespace balcao {
@@ -164,15 +166,14 @@ void TDFeOpenSSL::PreencherDados(X509* certificado, TDadosCertificado& dados) {
   dados.Tipo = TSSLTipoCertificado::tpcDesconhecido;
 }
 
-bool TDFeOpenSSL::LerPFX(const std::string& dadosPFX) {
+std::string TDFeOpenSSL::LerPFX(const std::string& dadosPFX) {
   FPrivKey.reset();
+  ERR_clear_error();
   BIO_ptr bio(BIO_new_mem_buf(dadosPFX.data(), static_cast<int>(dadosPFX.size())));
-  if (!bio) return false;
+  if (!bio) return ErrosOpenSSL();
   const RecursoC<PKCS12, PKCS12_free> p12(d2i_PKCS12_bio(bio.get(), nullptr));
-  if (!p12) {
-    ERR_clear_error();
-    return false;
-  }
+  // Not a PKCS#12 at all (a damaged or wrong file): OpenSSL says why.
+  if (!p12) return IfEmptyThen(ErrosOpenSSL(), "dados não são um PKCS#12");
   FCertificado.reset();
   std::string senha = FpDFeSSL.Senha();
   EVP_PKEY* chave = nullptr;
@@ -181,16 +182,16 @@ bool TDFeOpenSSL::LerPFX(const std::string& dadosPFX) {
   bool ok = PKCS12_parse(p12.get(), senha.c_str(), &chave, &certificado, &cadeia) == 1;
   OPENSSL_cleanse(senha.data(), senha.size());
   const CadeiaX509 liberarCadeia(cadeia);
-  ERR_clear_error();
+  const std::string causa = ErrosOpenSSL();
   FPrivKey.reset(chave);
   FCertificado.reset(certificado);
   if (!ok || !FCertificado) {
     FPrivKey.reset();
     FCertificado.reset();
-    return false;
+    return IfEmptyThen(causa, "o PKCS#12 não tem certificado");
   }
   PreencherDados(FCertificado.get(), FDadosCertificado);
-  return true;
+  return {};
 }
 
 void TDFeOpenSSL::CarregarCertificado() {
@@ -219,10 +220,11 @@ void TDFeOpenSSL::CarregarCertificado() {
 
   if (FpDFeSSL.DadosPFX().empty()) throw EDFeException("Erro ao Carregar Certificado");
 
-  if (!LerPFX(FpDFeSSL.DadosPFX())) {
+  if (const std::string causa = LerPFX(FpDFeSSL.DadosPFX()); !causa.empty()) {
     FDadosCertificado.Clear();
-    throw EDFeException(std::string("Erro ao ler informações do Certificado.") + kCRLF +
-                        "Provavelmente a senha está errada");
+    throw EDFeException(ComCausa(std::string("Erro ao ler informações do Certificado.") + kCRLF +
+                                     "Provavelmente a senha está errada",
+                                 causa));
   }
   FCertificadoLido = true;
 }
@@ -275,8 +277,7 @@ std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool A
   const EVP_MD* md = ObterDigest(Digest);
   EVP_MD_CTX_ptr ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) {
-    ERR_clear_error();
-    throw EDFeException("Erro ao carregar Digest: " + DigestNome(Digest));
+    throw EDFeException(ComCausa("Erro ao carregar Digest: " + DigestNome(Digest), ErrosOpenSSL()));
   }
   AlimentarDigest(ctx.get(), AStream);
 
@@ -285,8 +286,8 @@ std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, bool A
     unsigned int n = 0;
     if (EVP_SignFinal(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &n,
                       FPrivKey.get()) != 1) {
-      ERR_clear_error();
-      throw EDFeException("Erro ao assinar com a chave privada do Certificado");
+      throw EDFeException(
+          ComCausa("Erro ao assinar com a chave privada do Certificado", ErrosOpenSSL()));
     }
     assinatura.resize(n);
     return assinatura;
@@ -305,8 +306,7 @@ bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std:
   const EVP_MD* md = ObterDigest(Digest);
   EVP_MD_CTX_ptr ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1) {
-    ERR_clear_error();
-    throw EDFeException("Erro ao carregar Digest: " + DigestNome(Digest));
+    throw EDFeException(ComCausa("Erro ao carregar Digest: " + DigestNome(Digest), ErrosOpenSSL()));
   }
   AlimentarDigest(ctx.get(), AStream);
   int r =

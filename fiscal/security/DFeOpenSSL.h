@@ -24,8 +24,8 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
   // Loads the certificate when needed; there is no platform handle here.
   void* GetCertContextWinApi() override;
   std::string CalcHash(std::istream& AStream, TSSLDgst Digest, bool Assina) override;
-  bool ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash,
-                   bool Assinado) override;
+  [[nodiscard]] bool ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash,
+                                 bool Assinado) override;
   void CarregarCertificado() override;
   void DescarregarCertificado() override;
   bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
@@ -35,7 +35,9 @@ class TDFeOpenSSL : public TDFeSSLCryptClass {
   static void PreencherDados(X509* certificado, TDadosCertificado& dados);
 
  private:
-  bool LerPFX(const std::string& dadosPFX);
+  // Reads the PKCS#12 with the facade's password; empty on success, else
+  // the reason OpenSSL gave.
+  std::string LerPFX(const std::string& dadosPFX);
   const EVP_MD* ObterDigest(TSSLDgst Digest) const;
   // Feeds the whole stream, from its start, into the context.
   static void AlimentarDigest(EVP_MD_CTX* ctx, std::istream& AStream);

@@ -100,8 +100,20 @@ void GarantirLibXml2() {
   std::call_once(feito, [] { xmlInitParser(); });
 }
 
+std::string ErroLibXml() {
+  const xmlError* erro = xmlGetLastError();
+  std::string texto;
+  if (erro && erro->message) {
+    texto = Trim(erro->message);
+    if (erro->line > 0) texto += " (linha " + std::to_string(erro->line) + ")";
+  }
+  xmlResetLastError();
+  return texto;
+}
+
 XmlDocPtr LerXml(const std::string& texto) {
   GarantirLibXml2();
+  xmlResetLastError();
   return XmlDocPtr(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }

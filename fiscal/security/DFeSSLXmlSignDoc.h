@@ -34,6 +34,10 @@ inline void LiberarXml(void* p) {
 // A string libxml2 allocated for us (xmlGetProp, xmlNodeGetContent, ...).
 using XmlTexto = RecursoC<xmlChar, LiberarXml>;
 
+// libxml2's last error of this thread as text ("message (linha N)"), reset
+// on the way; empty when there was none. LerXml starts with none.
+std::string ErroLibXml();
+
 // Parses UTF-8 text; null when it is not well-formed. External entities
 // and network access are never used: the text may come from outside.
 XmlDocPtr LerXml(const std::string& texto);
@@ -108,7 +112,8 @@ std::size_t SchemasCarregados();
 // last reported error as code + " - " + text, or `msgIndefinida` when the
 // library reported none. `msgContexto` is the message for a validation
 // context that cannot be created.
-bool ValidarComSchema(xmlDoc* doc, const TSchemaCompilado& schema, const std::string& msgContexto,
-                      const std::string& msgIndefinida, std::string& MsgErro);
+[[nodiscard]] bool ValidarComSchema(xmlDoc* doc, const TSchemaCompilado& schema,
+                                    const std::string& msgContexto,
+                                    const std::string& msgIndefinida, std::string& MsgErro);
 
 }  // namespace balcao

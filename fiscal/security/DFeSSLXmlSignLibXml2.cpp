@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/ErroComCausa.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/security/DFeSSL.h"
@@ -92,7 +93,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
   const std::string xml = GarantirDeclaracaoUTF8(RemoverQuebrasDeLinha(ConteudoXML));
 
   XmlDocPtr doc = LerXml(xml);
-  if (!doc) throw EDFeException(kMsgParseXml);
+  if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
   if (xmlNode* antiga = LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode,
                                                 SelectionNamespaces, false)) {
     xmlUnlinkNode(antiga);
@@ -127,7 +128,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
                                     std::string& MsgErro) {
   XmlDocPtr doc = LerXml(ConteudoXML);
   if (!doc || !xmlDocGetRootElement(doc.get())) {
-    MsgErro = kMsgParseXml;
+    MsgErro = ComCausa(kMsgParseXml, ErroLibXml());
     return false;
   }
   auto schema = ObterSchema(ArqSchema, &CarregarSchema, MsgErro);
@@ -145,7 +146,7 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML,
   DescarregarAoSair descarregar{FpDFeSSL};
   try {
     XmlDocPtr doc = LerXml(ConteudoXML);
-    if (!doc) throw EDFeException(kMsgParseXml);
+    if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
     xmlNode* assinatura =
         LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces);
 

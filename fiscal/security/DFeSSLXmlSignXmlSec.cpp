@@ -13,6 +13,7 @@
 
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DFeUtil.h"
+#include "fiscal/model/ErroComCausa.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
 #include "fiscal/security/DFeSSL.h"
@@ -189,6 +190,7 @@ TDFeSSLXmlSignXmlSec::TChaveDecodificada& TDFeSSLXmlSignXmlSec::ChaveDeAssinatur
   }
   if (!valida) {
     FChave.reset();
+    ultimoErroXmlSec.clear();
     KeyPtr chave(
         xmlSecCryptoAppPkcs12LoadMemory(Bytes(pfx), Tamanho(pfx), senha.c_str(), nullptr, nullptr));
     if (chave) {
@@ -200,7 +202,10 @@ TDFeSSLXmlSignXmlSec::TChaveDecodificada& TDFeSSLXmlSignXmlSec::ChaveDeAssinatur
     }
   }
   OPENSSL_cleanse(senha.data(), senha.size());
-  if (!FChave) throw EDFeException("Erro: Falha ao ler a Chave Privada de DadosPFX");
+  if (!FChave) {
+    throw EDFeException(
+        ComCausa("Erro: Falha ao ler a Chave Privada de DadosPFX", ultimoErroXmlSec));
+  }
   return *FChave;
 }
 
@@ -231,14 +236,14 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
       xml = AdicionarSignatureElement(xml, true, IdAttr, IdSignature, docElement, FpDFeSSL.SSLDgst);
     } catch (const EDFeException&) {
       XmlDocPtr original = LerXml(xml);
-      if (!original) throw EDFeException(kMsgParseXml);
+      if (!original) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
       LibXmlFindSignatureNode(original.get(), infElement, SignatureNode, SelectionNamespaces,
                               false);
       throw;
     }
   } else {
     doc = LerXml(xml);
-    if (!doc) throw EDFeException(kMsgParseXml);
+    if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
     if (!LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces,
                                  false)) {
       xml = AdicionarSignatureElement(xml, true, IdAttr, IdSignature, docElement, FpDFeSSL.SSLDgst);
@@ -246,7 +251,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
     }
   }
   if (!doc) doc = LerXml(xml);
-  if (!doc) throw EDFeException(kMsgParseXml);
+  if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
 
   // The key, from the PKCS#12 data of the loaded certificate.
   TChaveDecodificada& chave = ChaveDeAssinatura();
@@ -323,7 +328,7 @@ bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, s
 
   XmlDocPtr doc = LerXml(xml);
   if (!doc) {
-    MsgErro = kMsgParseXml;
+    MsgErro = ComCausa(kMsgParseXml, ErroLibXml());
     return false;
   }
   xmlNode* assinatura = nullptr;

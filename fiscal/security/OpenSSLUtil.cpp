@@ -1,6 +1,7 @@
 #include "fiscal/security/OpenSSLUtil.h"
 
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/provider.h>
 
 #include <mutex>
@@ -15,6 +16,17 @@ void GarantirProvedoresOpenSSL() {
     OSSL_PROVIDER_load(nullptr, "default");
     OSSL_PROVIDER_load(nullptr, "legacy");
   });
+}
+
+std::string ErrosOpenSSL() {
+  std::string texto;
+  while (const unsigned long erro = ERR_get_error()) {
+    char linha[256];
+    ERR_error_string_n(erro, linha, sizeof linha);
+    if (!texto.empty()) texto += "; ";
+    texto += linha;
+  }
+  return texto;
 }
 
 std::string EncodeBase64(const std::string& bytes) {

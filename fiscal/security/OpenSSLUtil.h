@@ -20,6 +20,10 @@ std::string EncodeBase64(const std::string& bytes);
 // Decodes Base64, ignoring blanks and line breaks; false for bad input.
 bool DecodeBase64(const std::string& texto, std::string& bytes);
 
+// OpenSSL's error queue of this thread as text ("error:...:reason; ..."),
+// emptied on the way; empty when the library reported nothing.
+std::string ErrosOpenSSL();
+
 // The library's text for its version ("OpenSSL 3.0.x ...").
 std::string VersaoOpenSSL();
 

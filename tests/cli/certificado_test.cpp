@@ -56,7 +56,8 @@ TEST(CliCertificado, ErrosEUso) {
   const std::vector<Caso> casos = {
       {{"certificado", "info", kCerts + "novo_expired_certificate.pfx", "--senha", "errada"},
        1,
-       "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\n"},
+       "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n"
+       "Causa: error:11800071:PKCS12 routines::mac verify failure\n"},
       {{"certificado", "info", ausente, "--senha", "x"},
        1,
        "Arquivo: " + ausente + " não encontrado, e DadosPFX não informado\n"},
@@ -81,7 +82,8 @@ TEST(CliCertificado, SenhaPelaEntradaPadraoOuPeloAmbiente) {
   const auto direta = RunCli({"certificado", "info", pfx, "--senha", "minhasenha"});
   ASSERT_EQ(direta.exitCode, 0) << direta.err;
   const std::string senhaErrada =
-      "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\n";
+      "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n"
+      "Causa: error:11800071:PKCS12 routines::mac verify failure\n";
   setenv("BALCAO_TESTE_SENHA_CERTA", "minhasenha", 1);
   setenv("BALCAO_TESTE_SENHA_ERRADA", "minhasenha ", 1);
   unsetenv("BALCAO_TESTE_SENHA_AUSENTE");

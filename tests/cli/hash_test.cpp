@@ -75,7 +75,8 @@ TEST_F(CliHash, ErrosEUso) {
       {{"hash", "--digest", "md2", "ARQ"}, 1, "Erro ao carregar Digest: md2\n"},
       {{"hash", "--digest", "sha256", "--assinar", "--pfx", kPfx, "--senha", "errada", "ARQ"},
        1,
-       "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\n"},
+       "Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada\r\n"
+       "Causa: error:11800071:PKCS12 routines::mac verify failure\n"},
       {{"hash", "--digest", "sha256", "/nao/existe"},
        1,
        "Não foi possível abrir o arquivo: /nao/existe\n"},

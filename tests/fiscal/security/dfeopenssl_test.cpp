@@ -9,6 +9,7 @@
 #include "fiscal/security/DFeSSL.h"
 #include "fiscal/security/OpenSSLUtil.h"
 #include "support/Certificados.h"
+#include "tests/support/Causa.h"
 
 namespace balcao {
 namespace {
@@ -164,8 +165,10 @@ TEST_F(OpenSSLTest, SenhaErradaDeixaDescarregado) {
 
   dfe.SetSenha("errada");
   EXPECT_FALSE(dfe.CertificadoLido());  // a new password unloads
-  EXPECT_EQ(MensagemDeCarga(), "Erro ao ler informações do Certificado." + kQuebra +
-                                   "Provavelmente a senha está errada");
+  const std::string mensagem = MensagemDeCarga();
+  EXPECT_EQ(teste::SemCausa(mensagem), "Erro ao ler informações do Certificado." + kQuebra +
+                                           "Provavelmente a senha está errada");
+  EXPECT_NE(teste::Causa(mensagem).find("mac verify failure"), std::string::npos) << mensagem;
   EXPECT_FALSE(dfe.CertificadoLido());
   EXPECT_EQ(dfe.SSLCryptClass().DadosCertificado().NumeroSerie, "");
   EXPECT_EQ(dfe.SSLCryptClass().DadosCertificado().SubjectName(), "");
@@ -188,8 +191,36 @@ TEST_F(OpenSSLTest, MensagensDeCarga) {
 
   dfe.SetArquivoPFX("");
   dfe.SetDadosPFX("isto nao e um PKCS#12");
-  EXPECT_EQ(MensagemDeCarga(), "Erro ao ler informações do Certificado." + kQuebra +
-                                   "Provavelmente a senha está errada");
+  EXPECT_EQ(teste::SemCausa(MensagemDeCarga()), "Erro ao ler informações do Certificado." +
+                                                    kQuebra + "Provavelmente a senha está errada");
+}
+
+// A damaged certificate file does not read as a wrong password only: the
+// message keeps OpenSSL's reason, which is not the password's.
+TEST_F(OpenSSLTest, ArquivoDanificadoTrazACausaDaBiblioteca) {
+  OpcoesCertificado o;
+  o.subject = {{"CN", "EMPRESA:11222333000181"}};
+  const std::string pfx = GerarPFX(GerarCertificado(o), kSenha);
+  struct Caso {
+    const char* nome;
+    std::string dados;
+  };
+  const Caso casos[] = {
+      {"cortado ao meio", pfx.substr(0, pfx.size() / 2)},
+      {"sem os primeiros bytes", pfx.substr(16)},
+      {"texto qualquer", "isto nao e um PKCS#12"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    UsarPFX(c.dados);
+    const std::string mensagem = MensagemDeCarga();
+    EXPECT_EQ(teste::SemCausa(mensagem), "Erro ao ler informações do Certificado." + kQuebra +
+                                             "Provavelmente a senha está errada");
+    const std::string causa = teste::Causa(mensagem);
+    EXPECT_NE(causa, "");
+    EXPECT_EQ(causa.find("mac verify failure"), std::string::npos) << causa;
+    EXPECT_FALSE(dfe.CertificadoLido());
+  }
 }
 
 TEST_F(OpenSSLTest, ArquivoExistenteVenceDadosPFX) {

@@ -7,6 +7,7 @@
 #include "fiscal/model/DFeException.h"
 #include "fiscal/security/DFeSSLXmlSignComum.h"
 #include "fiscal/security/OpenSSLUtil.h"
+#include "tests/support/Causa.h"
 #include "xmlsign_apoio.h"
 
 namespace balcao {
@@ -206,8 +207,10 @@ TEST_P(AssinarTest, TrocaDeCertificadoOuSenhaValeNaAssinaturaSeguinte) {
 }
 
 TEST_P(AssinarTest, XmlMalFormadoFalhaComAMensagemDeParse) {
-  EXPECT_EQ(Mensagem([&] { Assinar("<NFe><infNFe Id=\"NFe1\"></NFe>"); }),
-            "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
+  const std::string mensagem = Mensagem([&] { Assinar("<NFe><infNFe Id=\"NFe1\"></NFe>"); });
+  EXPECT_EQ(teste::SemCausa(mensagem), "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
+  // libxml2's own reason follows: the mismatched end tag.
+  EXPECT_NE(teste::Causa(mensagem).find("infNFe"), std::string::npos) << mensagem;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AssinarTest,
@@ -248,8 +251,10 @@ TEST(AssinarXmlSec, SenhaNovaEhConferidaNosDadosPFX) {
 
   dfe.SetSenha("senha-errada");
   dfe.CarregarCertificado();
-  EXPECT_EQ(Mensagem([&] { xmlsec->Assinar(xml, "NFe", "infNFe", "", "", "", ""); }),
-            "Erro: Falha ao ler a Chave Privada de DadosPFX");
+  const std::string mensagem =
+      Mensagem([&] { xmlsec->Assinar(xml, "NFe", "infNFe", "", "", "", ""); });
+  EXPECT_EQ(teste::SemCausa(mensagem), "Erro: Falha ao ler a Chave Privada de DadosPFX");
+  EXPECT_NE(teste::Causa(mensagem), "") << mensagem;
 
   dfe.SetSenha("minhasenha");
   EXPECT_EQ(xmlsec->Assinar(xml, "NFe", "infNFe", "", "", "", ""), assinado);

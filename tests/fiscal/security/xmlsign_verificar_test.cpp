@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fiscal/security/DFeSSLXmlSignDoc.h"
+#include "tests/support/Causa.h"
 #include "xmlsign_apoio.h"
 
 namespace balcao {
@@ -97,7 +98,7 @@ TEST_P(VerificarTest, AlteracoesSaoRecusadas) {
     SCOPED_TRACE(c.nome);
     std::string msg;
     EXPECT_FALSE(Verificar(c.xml, msg));
-    EXPECT_EQ(msg, c.mensagem);
+    EXPECT_EQ(teste::SemCausa(msg), c.mensagem);
   }
   // The independent verifier agrees that the changed content is refused.
   EXPECT_NE(RecusaDoXmlsec1(casos[0].xml, "infNFe"), "");
@@ -208,7 +209,7 @@ TEST_P(ValidarTest, ErrosDoDocumentoEDoSchema) {
     SCOPED_TRACE(c.nome);
     std::string msg;
     EXPECT_FALSE(Validar(c.xml, c.schema, msg));
-    EXPECT_EQ(msg, c.mensagem);
+    EXPECT_EQ(teste::SemCausa(msg), c.mensagem);
   }
 }
 
