@@ -15,10 +15,10 @@ namespace {
 using namespace balcao;
 
 void BM_XmlNFCe100Itens(benchmark::State& state) {
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   TNFe nfe;
   teste::PreencherVenda(nfe, 123, 100);
   TNFeW escritor(nfe);
+  escritor.Opcoes.TimeZone.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   for (auto _ : state) {
     escritor.GerarXml();
     benchmark::DoNotOptimize(escritor.Gerador.ArquivoFormatoXML.data());

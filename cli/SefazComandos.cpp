@@ -124,7 +124,6 @@ Contexto Configurar(TComponenteNFe& c, const Args& args) {
     ConfigurarPadrao(c, pasta);
   }
   conf.WebServices().TimeZoneConf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   AplicarOpcoes(c, args);
   app::AplicarGuardaTreinamento(c, QString::fromStdString(pasta));
 
@@ -192,7 +191,7 @@ int NfeEnviar(const std::vector<std::string>& argv) {
     // The document's own model and environment decide where it goes.
     c.Configuracoes().Geral().SetModeloDF(nota.NFe().Ide.modelo == 55 ? TModeloDF::moNFe
                                                                       : TModeloDF::moNFCe);
-    if (nota.XMLAssinado().empty()) nota.Assinar();
+    nota.AssinarSeNecessario();
     nota.Validar();
     TWebServices ws(c);
     bool ok = false;
@@ -264,7 +263,8 @@ int NfeCancelar(const std::vector<std::string>& argv) {
     TInfEvento& ev = ws.EventoNFe.Evento.Add().InfEvento;
     ev.chNFe = chave;
     ev.CNPJ = ctx.CNPJ;
-    ev.dhEvento = AgoraNaUF(c.Configuracoes().WebServices().UF());
+    ev.dhEvento = AgoraNaUF(c.Configuracoes().WebServices().UF(),
+                            c.Configuracoes().WebServices().TimeZoneConf);
     ev.tpEvento = TTpEvento::teCancelamento;
     ev.nSeqEvento = 1;
     ev.tpAmb = c.Configuracoes().WebServices().Ambiente;

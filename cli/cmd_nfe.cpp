@@ -17,8 +17,7 @@ namespace {
 
 const char* const kUso = "uso: nfe gerar DOC.json [-o ARQUIVO] [--fuso uf|sistema|±HH:MM]";
 
-void ConfigurarFuso(const std::string& fuso) {
-  TTimeZoneConf& conf = TimeZoneConf();
+void ConfigurarFuso(const std::string& fuso, TTimeZoneConf& conf) {
   if (fuso.empty() || fuso == "uf") {
     conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   } else if (fuso == "sistema") {
@@ -55,9 +54,8 @@ int Gerar(const std::vector<std::string>& argv) {
     std::cerr << e.what() << "\n";
     return 1;
   }
-  ConfigurarFuso(args.Get("--fuso"));
-
   TNFeW escritor(nfe);
+  ConfigurarFuso(args.Get("--fuso"), escritor.Opcoes.TimeZone);
   escritor.GerarXml();
   DescartarAssinaturaAlheia(escritor);
   const bool semAlertas = escritor.Gerador.ListaDeAlertas.empty();

@@ -300,7 +300,8 @@ TResultadoEmissao TEmissaoNFCe::Emitir(const TVenda& venda, TTabela& emitente) {
 
   TNotasFiscais& notas = FComponente.NotasFiscais();
   GerarVendaNFCe(notas, venda, emitente, TabelaIBPT(),
-                 AgoraNaUF(emitente.AsString("estado").toStdString()));
+                 AgoraNaUF(emitente.AsString("estado").toStdString(),
+                           FComponente.Configuracoes().WebServices().TimeZoneConf));
   NotaFiscal& nota = notas.Items(0);
   notas.Assinar();
   notas.Validar();

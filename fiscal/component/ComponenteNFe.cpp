@@ -236,7 +236,8 @@ std::string TComponenteNFe::GetURLQRCode(int CUF, TTipoAmbiente TipoAmbiente,
   dados.TipoAmbiente = TipoAmbiente;
   dados.ChaveNFe = AChaveNFe;
   dados.Destinatario = Destinatario;
-  dados.DataHoraEmissao = DateTimeTodh(DataHoraEmissao) + GetUTC(UF, DataHoraEmissao);
+  dados.DataHoraEmissao = DateTimeTodh(DataHoraEmissao) +
+                          GetUTC(UF, DataHoraEmissao, Configuracoes().WebServices().TimeZoneConf);
   dados.DiaEmissao = DayOf(DataHoraEmissao);
   dados.ValorTotalNF = ValorTotalNF;
   dados.ValorTotalICMS = ValorTotalICMS;

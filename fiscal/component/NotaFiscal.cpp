@@ -90,7 +90,7 @@ void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
   }
 }
 
-const std::string& NotaFiscal::XMLAssinado() {
+const std::string& NotaFiscal::AssinarSeNecessario() {
   if (FXMLAssinado.empty()) Assinar();
   return FXMLAssinado;
 }
@@ -129,7 +129,7 @@ std::string NotaFiscal::GerarXML() {
   FNFeW->Opcoes.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
   FNFeW->Opcoes.CamposFatObrigatorios = geral.CamposFatObrigatorios;
   FNFeW->Opcoes.GerarTXTSimultaneamente = false;
-  TimeZoneConf().Assign(conf.WebServices().TimeZoneConf);
+  FNFeW->Opcoes.TimeZone = conf.WebServices().TimeZoneConf;
   PreencherRespTec();
 
   FNFeW->GerarXml();
@@ -202,6 +202,10 @@ void NotaFiscal::Assinar() {
       FNFe->infNFeSupl.urlChave =
           componente.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, versao);
     }
+    // Generating again keeps the signature valid: it covers infNFe only,
+    // which comes out the same (the writer's PrepararDocumento keeps the key
+    // it made the first time, cNF included), and the writer puts the stored
+    // signature values back; infNFeSupl lies outside what was signed.
     GerarXML();
   }
 

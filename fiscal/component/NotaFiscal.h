@@ -31,8 +31,13 @@ class NotaFiscal {
   // empties it otherwise.
   const std::string& XMLOriginal() const { return FXMLOriginal; }
   void SetXMLOriginal(const std::string& AValue);
-  // The signed XML; reading it while empty signs the document first.
-  const std::string& XMLAssinado();
+  // The signed XML: empty until the document is signed (Assinar) or a signed
+  // text is loaded. Reading it never signs.
+  const std::string& XMLAssinado() const { return FXMLAssinado; }
+  // Signs the document when it has no signed text yet (Assinar), then
+  // returns the signed XML: for the sender, which takes documents as the
+  // caller left them.
+  const std::string& AssinarSeNecessario();
   // Reads the text into the document (LerXML).
   void SetXML(const std::string& AValue) { LerXML(AValue); }
 

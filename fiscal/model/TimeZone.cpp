@@ -59,11 +59,6 @@ void TTimeZoneConf::Assign(const TTimeZoneConf& outro) {
   FTimeZoneStr = outro.FTimeZoneStr;
 }
 
-TTimeZoneConf& TimeZoneConf() {
-  static TTimeZoneConf conf;
-  return conf;
-}
-
 std::string DateTimeTodh(TDateTime dataHora) {
   return FormatDateTimeBr(dataHora, "yyyy'-'mm'-'dd'T'hh':'nn':'ss");
 }
@@ -121,8 +116,7 @@ bool IsHorarioDeVerao(const std::string& UF, TDateTime dataHora) {
          dataHora <= GetTerminoDoHorarioDeVerao(ano);
 }
 
-std::string GetUTC(const std::string& UF, TDateTime dataHora) {
-  const TTimeZoneConf& conf = TimeZoneConf();
+std::string GetUTC(const std::string& UF, TDateTime dataHora, const TTimeZoneConf& conf) {
   switch (conf.ModoDeteccao()) {
     case TTimeZoneModoDeteccao::tzSistema:
       return GetUTCSistema();
@@ -145,10 +139,10 @@ std::string GetUTC(const std::string& UF, TDateTime dataHora) {
   return "-03:00";
 }
 
-TDateTime AgoraNaUF(const std::string& UF) {
-  if (TimeZoneConf().ModoDeteccao() == TTimeZoneModoDeteccao::tzSistema) return Now();
+TDateTime AgoraNaUF(const std::string& UF, const TTimeZoneConf& conf) {
+  if (conf.ModoDeteccao() == TTimeZoneModoDeteccao::tzSistema) return Now();
   const TDateTime utc = UnixToDateTime(static_cast<std::int64_t>(std::time(nullptr)));
-  const std::string fuso = GetUTC(UF, utc);
+  const std::string fuso = GetUTC(UF, utc, conf);
   int horas = 0, minutos = 0;
   if (fuso.size() != 6 || std::sscanf(fuso.c_str() + 1, "%2d:%2d", &horas, &minutos) != 2)
     throw EDFeException("Fuso horário inválido: " + fuso);

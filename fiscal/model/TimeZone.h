@@ -1,6 +1,8 @@
 #pragma once
-// Date-time text with the state's UTC offset, and the process-wide
-// time-zone setting.
+// Date-time text with the state's UTC offset, and the time-zone setting.
+// There is no process-wide setting: each writer and component carries its
+// own (TNFeW's options, the web services' configuration), so two of them
+// can issue side by side.
 
 #include <string>
 
@@ -29,13 +31,10 @@ class TTimeZoneConf {
   std::string FTimeZoneStr;
 };
 
-// The one setting of the process (created on first use).
-TTimeZoneConf& TimeZoneConf();
-
 // "YYYY-MM-DDTHH:NN:SS".
 std::string DateTimeTodh(TDateTime dataHora);
-// "±HH:MM" for the state at that moment, by TimeZoneConf().ModoDeteccao().
-std::string GetUTC(const std::string& UF, TDateTime dataHora);
+// "±HH:MM" for the state at that moment, by the setting's ModoDeteccao().
+std::string GetUTC(const std::string& UF, TDateTime dataHora, const TTimeZoneConf& conf);
 bool IsHorarioDeVerao(const std::string& UF, TDateTime dataHora);
 
 // Pieces of the daylight-saving rule.
@@ -47,10 +46,10 @@ TDateTime GetDataDaPascoa(int ano);             // Easter Sunday
 // The operating system's current offset from UTC as "±HH:MM".
 std::string GetUTCSistema();
 
-// The wall-clock time now in the state, by TimeZoneConf().ModoDeteccao():
+// The wall-clock time now in the state, by the setting's ModoDeteccao():
 // the machine's own clock in tzSistema, otherwise UTC now moved by the
 // offset GetUTC gives, so that a date-time written with that offset is
 // the present moment whatever zone the machine runs in.
-TDateTime AgoraNaUF(const std::string& UF);
+TDateTime AgoraNaUF(const std::string& UF, const TTimeZoneConf& conf);
 
 }  // namespace balcao

@@ -305,7 +305,6 @@ void TDFeWebService::AjustarOpcoes(TGeradorOpcoes& Opcoes) const {
   Opcoes.RetirarEspacos = geral.RetirarEspacos;
   Opcoes.IdentarXML = geral.IdentarXML;
   Opcoes.QuebraLinha = Configuracoes().WebServices().QuebradeLinha;
-  balcao::TimeZoneConf().Assign(Configuracoes().WebServices().TimeZoneConf);
 }
 
 // ---------------------------------------------------------------------------

@@ -223,7 +223,7 @@ void TNFeRecepcao::DefinirDadosMsg() {
                            VersaoDF > TVersaoDF::ve300;
   std::string notas;
   for (int i = 0; i < FNotasFiscais.Count(); ++i) {
-    notas += ElementoNFe(FNotasFiscais.Items(i).XMLAssinado(), true);
+    notas += ElementoNFe(FNotasFiscais.Items(i).AssinarSeNecessario(), true);
   }
   std::string dados = std::string("<enviNFe xmlns=\"") + kNamespaceNFe + "\" versao=\"" +
                       VersaoServico + "\"><idLote>" + FLote + "</idLote>";

@@ -41,8 +41,8 @@ std::string Elemento(const std::string& texto, const std::string& nome, int n) {
   }
 }
 
-std::string DataHoraEvento(TDateTime dh, int cOrgao) {
-  return DateTimeTodh(dh) + GetUTC(CUFtoUF(cOrgao), dh);
+std::string DataHoraEvento(TDateTime dh, int cOrgao, const TTimeZoneConf& fuso) {
+  return DateTimeTodh(dh) + GetUTC(CUFtoUF(cOrgao), dh, fuso);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ bool TEventoNFe::GerarXML() {
       g.wAlerta("HP12", "chNFe", "Chave do DFe", "Chave de NFe inválida");
     }
     g.wCampo(TTipoCampo::tcStr, "HP13", "dhEvento", 1, 50, 1,
-             DataHoraEvento(ev.dhEvento, ev.cOrgao()));
+             DataHoraEvento(ev.dhEvento, ev.cOrgao(), TimeZone));
     g.wCampo(TTipoCampo::tcInt, "HP14", "tpEvento", 6, 6, 1, ev.TipoEvento());
     g.wCampo(TTipoCampo::tcInt, "HP15", "nSeqEvento", 1, 2, 1, ev.nSeqEvento);
     g.wCampo(TTipoCampo::tcStr, "HP16", "verEvento", 1, 4, 1, Versao);
@@ -189,6 +189,7 @@ void TNFeEnvEvento::DefinirDadosMsg() {
   }
   pedido.Versao = VersaoServico;
   AjustarOpcoes(pedido.Gerador.Opcoes);
+  pedido.TimeZone = Configuracoes().WebServices().TimeZoneConf;
   pedido.GerarXML();
   const std::string texto = ConverteXMLtoUTF8(pedido.Gerador.ArquivoFormatoXML);
   const std::string semDeclaracao = RemoverDeclaracaoXML(texto);

@@ -9,6 +9,7 @@
 
 #include "fiscal/model/NFeColecao.h"
 #include "fiscal/model/Signature.h"
+#include "fiscal/model/TimeZone.h"
 #include "fiscal/webservices/DFeWebService.h"
 #include "fiscal/webservices/InfEvento.h"
 #include "fiscal/webservices/RetEventoNFe.h"
@@ -30,6 +31,9 @@ class TEventoNFe {
   std::int64_t idLote = 0;
   TColecao<TEventoCollectionItem> Evento;
   std::string Versao;
+  // How dhEvento gets its UTC offset (the sending service copies the web
+  // services' setting).
+  TTimeZoneConf TimeZone;
   // Writes the unsigned envEvento; true when no alert was recorded.
   bool GerarXML();
 };

@@ -83,6 +83,7 @@ void AnexarProtocolo(TComponenteNFe& componente, NotaFiscal& nota,
   wrapper.XML_prot = prot.XMLprotNFe;
   wrapper.Versao = VersaoServico;
   TProcNFeW escritor;
+  escritor.TimeZone = componente.Configuracoes().WebServices().TimeZoneConf;
   if (!escritor.GerarXML(wrapper)) {
     throw EDFeException("Falha ao montar o nfeProc do documento " + nota.NumID());
   }

@@ -113,7 +113,7 @@ void TNFeW::AlertaMunicipio(const std::string& id, const std::string& tag, int c
 }
 
 std::string TNFeW::DataHoraComFuso(TDateTime valor) const {
-  return DateTimeTodh(valor) + GetUTC(CodigoParaUF(NFe->Ide.cUF), valor);
+  return DateTimeTodh(valor) + GetUTC(CodigoParaUF(NFe->Ide.cUF), valor, Opcoes.TimeZone);
 }
 
 void TNFeW::AjustarMunicipio(int& cMun, std::string& xMun, std::string& UF, int cPais) const {
@@ -142,16 +142,8 @@ bool TNFeW::GerarXml() {
   const std::string versaoStr = NFe->infNFe.VersaoStr();
   FVersaoDF = versaoStr.size() >= 12 ? versaoStr.substr(8, 4) : std::string();
 
-  std::string documento = NFe->Emit.CNPJCPF;
-  if (!NFe->Avulsa.CNPJ.empty()) documento = NFe->Avulsa.CNPJ;
-
   FcNFInformado = NFe->Ide.cNF;
-  FChave = GerarChaveAcesso(
-      NFe->Ide.cUF, SoCaracteresCNPJ(documento), NFe->Ide.serie, NFe->Ide.modelo, NFe->Ide.cNF,
-      TextoParaInteiro(TpEmisToStr(NFe->Ide.tpEmis)), NFe->Ide.nNF, NFe->Ide.dEmi);
-  NFe->infNFe.ID = "NFe" + FChave;
-  NFe->Ide.cDV = FChave.back() - '0';
-  NFe->Ide.cNF = TextoParaInteiro(FChave.substr(35, 8));
+  PrepararDocumento();
 
   Gerador.ArquivoFormatoXML.clear();
   Gerador.ArquivoFormatoTXT.clear();
@@ -167,6 +159,21 @@ bool TNFeW::GerarXml() {
   Gerador.wGrupo("/NFe");
   if (processada) Gerador.wTexto(TextoProtocolo() + "</nfeProc>");
   return Gerador.ListaDeAlertas.empty();
+}
+
+void TNFeW::PrepararDocumento() {
+  FVersao = static_cast<int>(std::lround(NFe->infNFe.Versao() * 100));
+  std::string documento = NFe->Emit.CNPJCPF;
+  if (!NFe->Avulsa.CNPJ.empty()) documento = NFe->Avulsa.CNPJ;
+  FChave = GerarChaveAcesso(
+      NFe->Ide.cUF, SoCaracteresCNPJ(documento), NFe->Ide.serie, NFe->Ide.modelo, NFe->Ide.cNF,
+      TextoParaInteiro(TpEmisToStr(NFe->Ide.tpEmis)), NFe->Ide.nNF, NFe->Ide.dEmi);
+  NFe->infNFe.ID = "NFe" + FChave;
+  NFe->Ide.cDV = FChave.back() - '0';
+  // Zeros stay -2: 0 would draw a new code, and a new key, next time.
+  const int cNF = TextoParaInteiro(FChave.substr(35, 8));
+  NFe->Ide.cNF = cNF == 0 ? -2 : cNF;
+  if (!Layout(310)) NFe->Dest.indIEDest = TindIEDest::inContribuinte;
 }
 
 std::string TNFeW::ObterNomeArquivo() const {
@@ -428,7 +435,7 @@ void TNFeW::GerarAvulsa() {
 }
 
 void TNFeW::GerarDest() {
-  TDest& dest = NFe->Dest;
+  const TDest& dest = NFe->Dest;
   const bool nfe = NFe->Ide.modelo == 55;
   Gerador.wGrupo("dest", "E01");
   if (Layout(300) && (!dest.idEstrangeiro.empty() ||
@@ -447,8 +454,6 @@ void TNFeW::GerarDest() {
   if (Layout(310))
     Texto("E16a", "indIEDest", 1, 1, 1, indIEDestToStr(dest.indIEDest),
           "Indicador da IE do Destinatário");
-  else
-    dest.indIEDest = TindIEDest::inContribuinte;
 
   if (dest.indIEDest != TindIEDest::inIsento && (!dest.IE.empty() || !Layout(300))) {
     if (dest.IE.empty())

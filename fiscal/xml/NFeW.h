@@ -11,6 +11,7 @@
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/Gerador.h"
 #include "fiscal/xml/SignatureW.h"
 
@@ -34,6 +35,9 @@ class TNFeW {
     // installs it when the program's CSRT is configured, so the secret
     // itself never reaches the writer. Empty: hashCSRT is written as held.
     std::function<std::string(const std::string& chave)> CalcularHashCSRT;
+    // How dhEmi, dhSaiEnt and the protocol's dhRecbto get their UTC offset
+    // (the document set copies the web services' setting).
+    TTimeZoneConf TimeZone;
   };
 
   explicit TNFeW(TNFe& AOwner);
@@ -46,8 +50,16 @@ class TNFeW {
   TSignatureW Assinatura;
 
   // Writes the whole document into Gerador.ArquivoFormatoXML; true when no
-  // alert was raised.
+  // alert was raised. It starts with PrepararDocumento and changes nothing
+  // else in the document.
   bool GerarXml();
+  // The writer's only changes to the document: infNFe.ID and Ide.cDV from
+  // the access key of the document's fields; Ide.cNF as it went into the
+  // key (a cNF the caller set is kept, 0 or -1 draws one, -2 keeps writing
+  // zeros); before layout 3.10, which has no indIEDest, Dest.indIEDest
+  // becomes contribuinte. Running it again changes nothing more, so a
+  // document generated again after signing keeps its key and its digest.
+  void PrepararDocumento();
   // The digits of infNFe.ID followed by "-nfe.xml".
   std::string ObterNomeArquivo() const;
 

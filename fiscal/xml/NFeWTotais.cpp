@@ -470,7 +470,7 @@ void TNFeW::GerarSignature() {
 
 std::string TNFeW::TextoProtocolo() const {
   return ProtocoloDoDocumento(NFe->procNFe, NFe->infNFe.VersaoStr(), CodigoParaUF(NFe->Ide.cUF),
-                              Layout(310));
+                              Layout(310), Opcoes.TimeZone);
 }
 
 // ---------------------------------------------------------------------------

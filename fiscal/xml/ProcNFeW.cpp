@@ -67,9 +67,10 @@ std::string ElementoNFe(const std::string& xml, bool comNamespace) {
 namespace {
 
 std::string MontarProtocolo(const TProcNFe& p, const std::string& atributosProtNFe,
-                            const std::string& idInfProt, const std::string& UF, bool comOffset) {
+                            const std::string& idInfProt, const std::string& UF, bool comOffset,
+                            const TTimeZoneConf& fuso) {
   std::string dh = DateTimeTodh(p.dhRecbto);
-  if (comOffset) dh += GetUTC(UF, p.dhRecbto);
+  if (comOffset) dh += GetUTC(UF, p.dhRecbto, fuso);
   std::string t;
   t.reserve(512);
   t += "<protNFe " + atributosProtNFe + '>';
@@ -89,8 +90,8 @@ std::string MontarProtocolo(const TProcNFe& p, const std::string& atributosProtN
 }  // namespace
 
 std::string ProtocoloDoDocumento(const TProcNFe& proc, const std::string& versaoStr,
-                                 const std::string& UF, bool comOffset) {
-  return MontarProtocolo(proc, versaoStr, "", UF, comOffset);
+                                 const std::string& UF, bool comOffset, const TTimeZoneConf& fuso) {
+  return MontarProtocolo(proc, versaoStr, "", UF, comOffset, fuso);
 }
 
 bool TProcNFeW::LerArquivos(TProcNFe& p) {
@@ -119,7 +120,8 @@ bool TProcNFeW::LerArquivos(TProcNFe& p) {
     std::string uf = p.verAplic.substr(0, std::min<std::size_t>(2, p.verAplic.size()));
     if (uf == "SV") uf = CodigoParaUF(ExtrairUFChaveAcesso(p.chNFe));
     const std::string id = p.nProt.find("ID") != std::string::npos ? p.nProt : "ID" + p.nProt;
-    protocolo = MontarProtocolo(p, "versao=\"" + p.Versao + "\"", id, uf, p.Versao >= "3.10");
+    protocolo =
+        MontarProtocolo(p, "versao=\"" + p.Versao + "\"", id, uf, p.Versao >= "3.10", TimeZone);
   } else if (temRecibo && !temSituacao) {
     TLeitor recibo;
     if (!ArquivoExiste(p.PathRetConsReciNFe) || !recibo.CarregarArquivo(p.PathRetConsReciNFe)) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fiscal/model/ProcNFe.h"
+#include "fiscal/model/TimeZone.h"
 #include "fiscal/xml/Gerador.h"
 
 namespace balcao {
@@ -19,13 +20,16 @@ std::string ElementoNFe(const std::string& xml, bool comNamespace = false);
 
 // The protNFe text the NF-e writer appends after its closing NFe tag:
 // versaoStr is the attribute text of the protNFe start tag (such as
-// versao="4.00"); the offset of UF is appended to dhRecbto when asked.
+// versao="4.00"); the offset of UF (by `fuso`) is appended to dhRecbto
+// when asked.
 std::string ProtocoloDoDocumento(const TProcNFe& proc, const std::string& versaoStr,
-                                 const std::string& UF, bool comOffset);
+                                 const std::string& UF, bool comOffset, const TTimeZoneConf& fuso);
 
 class TProcNFeW {
  public:
   TGerador Gerador;
+  // How dhRecbto gets its UTC offset.
+  TTimeZoneConf TimeZone;
 
   // Builds nfeProc into Gerador.ArquivoFormatoXML; false (and no output)
   // when an alert was raised. In file mode (XML_NFe and XML_prot empty) it

@@ -110,6 +110,26 @@ TEST_F(NotasFiscaisTest, AssinaturaAceitaPeloXmlsec1EValidaNoSchemaEEstavel) {
   EXPECT_EQ(LerArquivo(Transmitidas(pasta.Caminho(), "202403") + kChave + "-nfe.xml"), assinado);
 }
 
+// Generating again after signing (as signing itself does for the QR code,
+// and sending and storing do) writes the very text that was signed, so the
+// signature stays valid: also when cNF was drawn (0) or is written as zeros
+// (-2), where a new draw would change the key.
+TEST_F(NotasFiscaisTest, GerarDeNovoDepoisDeAssinarMantemAAssinaturaValida) {
+  for (const int cNF : {20304050, 0, -2}) {
+    SCOPED_TRACE(cNF);
+    c.NotasFiscais().Clear();
+    NotaFiscal& nota = NovaVenda();
+    nota.NFe().Ide.cNF = cNF;
+    nota.Assinar();
+    const std::string assinado = nota.XMLAssinado();
+    const std::string id = nota.NFe().infNFe.ID;
+    EXPECT_EQ(nota.GerarXML(), assinado);
+    EXPECT_EQ(nota.NFe().infNFe.ID, id);
+    EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao;
+    EXPECT_EQ(RecusaDoXmlsec1(nota.XMLOriginal()), "");
+  }
+}
+
 TEST_F(NotasFiscaisTest, AlteracaoDepoisDaAssinaturaEDetectada) {
   NotaFiscal& nota = NovaVenda();
   nota.Assinar();
@@ -150,13 +170,16 @@ TEST_F(NotasFiscaisTest, DocumentoInvalidoFalhaNaValidacaoComAMensagemDoSchema) 
   }
 }
 
-TEST_F(NotasFiscaisTest, XMLAssinadoVazioAssinaAoSerLido) {
+TEST_F(NotasFiscaisTest, AssinarSeNecessarioAssinaQuemNaoTemTextoAssinado) {
   c.Configuracoes().Arquivos().SalvarApenasNFeProcessadas = true;
   NotaFiscal& nota = NovaVenda();
   nota.GerarXML();
   EXPECT_FALSE(nota.XMLOriginal().empty());
   EXPECT_EQ(nota.XMLOriginal().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe", 0), 0u);
-  EXPECT_NE(nota.XMLAssinado().find("<SignatureValue>"), std::string::npos);
+  // Reading the signed text does not sign.
+  EXPECT_EQ(nota.XMLAssinado(), "");
+  EXPECT_NE(nota.AssinarSeNecessario().find("<SignatureValue>"), std::string::npos);
+  EXPECT_EQ(nota.XMLAssinado(), nota.AssinarSeNecessario());
   // With SalvarApenasNFeProcessadas signing writes no file.
   EXPECT_FALSE(std::filesystem::exists(pasta.Caminho() + "Transmitidas"));
 }

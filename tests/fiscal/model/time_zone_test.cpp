@@ -8,12 +8,10 @@
 namespace balcao {
 namespace {
 
-// Leaves the process-wide setting as it found it.
+// Each test has its own setting: there is no process-wide one.
 class TimeZoneTest : public ::testing::Test {
  protected:
-  void SetUp() override { salvo_.Assign(TimeZoneConf()); }
-  void TearDown() override { TimeZoneConf().Assign(salvo_); }
-  TTimeZoneConf salvo_;
+  TTimeZoneConf conf;
 };
 
 TEST_F(TimeZoneTest, EasterCarnivalAndDaylightSavingLimits) {
@@ -59,7 +57,7 @@ TEST_F(TimeZoneTest, IsHorarioDeVerao) {
 }
 
 TEST_F(TimeZoneTest, GetUTCByState) {
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   const TDateTime janeiro = EncodeDate(2018, 1, 10), marco = EncodeDate(2018, 3, 10);
   struct Caso {
     const char* uf;
@@ -82,29 +80,29 @@ TEST_F(TimeZoneTest, GetUTCByState) {
       {"MS", EncodeDate(2025, 1, 10), "-04:00"},
       {"DF", EncodeDate(2019, 12, 1), "-03:00"},
   };
-  for (const auto& c : casos) EXPECT_EQ(GetUTC(c.uf, c.quando), c.offset) << c.uf;
+  for (const auto& c : casos) EXPECT_EQ(GetUTC(c.uf, c.quando, conf), c.offset) << c.uf;
 }
 
 TEST_F(TimeZoneTest, SystemAndManualModes) {
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
   const std::string sistema = GetUTCSistema();
   ASSERT_EQ(sistema.size(), 6u);
   EXPECT_TRUE(sistema[0] == '+' || sistema[0] == '-');
-  EXPECT_EQ(GetUTC("AC", EncodeDate(2018, 1, 10)), sistema);
+  EXPECT_EQ(GetUTC("AC", EncodeDate(2018, 1, 10), conf), sistema);
 
   // Entering manual mode fills in the system offset; a text is then kept.
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
-  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), sistema);
-  TimeZoneConf().SetTimeZoneStr("+05:30");
-  EXPECT_EQ(GetUTC("SP", EncodeDate(2018, 1, 10)), "+05:30");
-  TimeZoneConf().SetTimeZoneStr("  ");
-  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), sistema);
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  EXPECT_EQ(conf.TimeZoneStr(), sistema);
+  conf.SetTimeZoneStr("+05:30");
+  EXPECT_EQ(GetUTC("SP", EncodeDate(2018, 1, 10), conf), "+05:30");
+  conf.SetTimeZoneStr("  ");
+  EXPECT_EQ(conf.TimeZoneStr(), sistema);
 
   // Leaving manual mode forgets it, and outside it nothing is stored.
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
-  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "");
-  TimeZoneConf().SetTimeZoneStr("-03:00");
-  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "");
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  EXPECT_EQ(conf.TimeZoneStr(), "");
+  conf.SetTimeZoneStr("-03:00");
+  EXPECT_EQ(conf.TimeZoneStr(), "");
 }
 
 // The present moment in a state's wall clock: UTC moved by the state's
@@ -112,20 +110,20 @@ TEST_F(TimeZoneTest, SystemAndManualModes) {
 // tzSistema.
 TEST_F(TimeZoneTest, AgoraNaUFSegueOFusoDoEstado) {
   const double minuto = 1.0 / 1440;
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   const TDateTime utc = UnixToDateTime(std::time(nullptr));
-  EXPECT_NEAR(AgoraNaUF("SP"), utc - 3.0 / 24, minuto);
-  EXPECT_NEAR(AgoraNaUF("AC"), utc - 5.0 / 24, minuto);
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
-  TimeZoneConf().SetTimeZoneStr("+05:30");
-  EXPECT_NEAR(AgoraNaUF("SP"), utc + 5.5 / 24, minuto);
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
-  EXPECT_NEAR(AgoraNaUF("SP"), Now(), minuto);
+  EXPECT_NEAR(AgoraNaUF("SP", conf), utc - 3.0 / 24, minuto);
+  EXPECT_NEAR(AgoraNaUF("AC", conf), utc - 5.0 / 24, minuto);
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  conf.SetTimeZoneStr("+05:30");
+  EXPECT_NEAR(AgoraNaUF("SP", conf), utc + 5.5 / 24, minuto);
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
+  EXPECT_NEAR(AgoraNaUF("SP", conf), Now(), minuto);
 }
 
 TEST_F(TimeZoneTest, ManualOffsetIsChecked) {
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
-  TimeZoneConf().SetTimeZoneStr("-03:00");
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  conf.SetTimeZoneStr("-03:00");
   struct Caso {
     const char* valor;
     const char* mensagem;
@@ -140,17 +138,17 @@ TEST_F(TimeZoneTest, ManualOffsetIsChecked) {
   };
   for (const auto& c : casos) {
     try {
-      TimeZoneConf().SetTimeZoneStr(c.valor);
+      conf.SetTimeZoneStr(c.valor);
       ADD_FAILURE() << c.valor << " was accepted";
     } catch (const EDFeException& e) {
       EXPECT_STREQ(e.what(), c.mensagem) << c.valor;
     }
-    EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "-03:00") << "old value kept after " << c.valor;
+    EXPECT_EQ(conf.TimeZoneStr(), "-03:00") << "old value kept after " << c.valor;
   }
-  TimeZoneConf().SetTimeZoneStr("+14:00");
-  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "+14:00");
-  TimeZoneConf().SetTimeZoneStr("-11:59");
-  EXPECT_EQ(TimeZoneConf().TimeZoneStr(), "-11:59");
+  conf.SetTimeZoneStr("+14:00");
+  EXPECT_EQ(conf.TimeZoneStr(), "+14:00");
+  conf.SetTimeZoneStr("-11:59");
+  EXPECT_EQ(conf.TimeZoneStr(), "-11:59");
 }
 
 TEST_F(TimeZoneTest, DateTimeTodh) {

@@ -193,12 +193,12 @@ class ProtocoloCamposTest : public testing::TestWithParam<CasoOffset> {};
 // Without answer files the protocol is built from the fields.
 TEST_P(ProtocoloCamposTest, OffsetFollowsTheAuthorityState) {
   const auto& c = GetParam();
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   PastaTemporaria pasta;
   teste::GravarArquivo(pasta / "nfe.xml",
                        "<NFe xmlns=\"x\"><infNFe Id=\"NFe" + c.chave + "\"/></NFe>");
   TProcNFe p;
   TProcNFeW pW;
+  pW.TimeZone.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   p.PathNFe = (pasta / "nfe.xml").string();
   p.Versao = c.versao;
   p.verAplic = c.verAplic;
@@ -208,7 +208,6 @@ TEST_P(ProtocoloCamposTest, OffsetFollowsTheAuthorityState) {
   p.cStat = 100;
   p.xMotivo = "Autorizado";
   ASSERT_TRUE(pW.GerarXML(p));
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
   EXPECT_EQ(p.XML_prot, "<protNFe versao=\"" + c.versao + "\"><infProt Id=\"" + c.id +
                             "\"><tpAmb>2</tpAmb><verAplic>" + c.verAplic + "</verAplic><chNFe>" +
                             c.chave + "</chNFe><dhRecbto>" + c.dhRecbto + "</dhRecbto><nProt>" +
@@ -233,19 +232,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CasoOffset>& i) { return std::string(i.param.nome); });
 
 TEST(ProcNFe, DocumentProtocolTextForTheWriter) {
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  TTimeZoneConf fuso;
+  fuso.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   TProcNFe p;
-  TProcNFeW pW;
   p.verAplic = "RS1";
   p.chNFe = kChave;
   p.nProt = "1";
   p.dhRecbto = EncodeDateTime(2018, 6, 10, 8, 0, 0, 0);
-  EXPECT_EQ(ProtocoloDoDocumento(p, "versao=\"4.00\"", "RS", true),
+  EXPECT_EQ(ProtocoloDoDocumento(p, "versao=\"4.00\"", "RS", true, fuso),
             "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>RS1</verAplic><chNFe>" +
                 kChave +
                 "</chNFe><dhRecbto>2018-06-10T08:00:00-03:00</dhRecbto><nProt>1</nProt>"
                 "<digVal></digVal><cStat>0</cStat><xMotivo></xMotivo></infProt></protNFe>");
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
 }
 
 TEST(Signature, WritesBlockWithKeyReferenceAndUnescapedValues) {

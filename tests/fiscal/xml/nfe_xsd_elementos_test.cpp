@@ -132,10 +132,7 @@ std::vector<TNFe> DocumentosCompletos() {
   return docs;
 }
 
-class NFeXsdElementos : public ::testing::Test {
- protected:
-  void SetUp() override { TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF); }
-};
+class NFeXsdElementos : public ::testing::Test {};
 
 TEST_F(NFeXsdElementos, CadaElementoDoEsquemaEhEscrito) {
   EsquemaNFe esquema;

@@ -27,10 +27,7 @@ void PreencherProtocolo(TNFe& nfe) {
   nfe.procNFe.Versao = "4.00";
 }
 
-class NFeJson : public ::testing::Test {
- protected:
-  void SetUp() override { TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF); }
-};
+class NFeJson : public ::testing::Test {};
 
 TEST_F(NFeJson, IdaEVoltaPreservamODocumento) {
   struct {

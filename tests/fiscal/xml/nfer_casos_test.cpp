@@ -82,8 +82,8 @@ TEST(NFeRIde, CodigoNumericoZeroRegeneraAMesmaChave) {
                         cDV + "</cDV></ide><emit><CNPJ>11222333000181</CNPJ></emit>",
                     "4.00", "NFe" + chave));
   EXPECT_EQ(nfe.Ide.cNF, -2);
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   TNFeW escritor(nfe);
+  escritor.Opcoes.TimeZone.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
   escritor.GerarXml();
   EXPECT_EQ(nfe.infNFe.ID, "NFe" + chave);
   EXPECT_NE(escritor.Gerador.ArquivoFormatoXML.find("<cNF>00000000</cNF>"), std::string::npos);

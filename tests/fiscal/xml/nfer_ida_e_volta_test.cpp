@@ -25,33 +25,34 @@ namespace {
 using teste::Diferenca;
 using teste::LerArvore;
 
-std::string Escrever(TNFe& nfe) {
+std::string Escrever(TNFe& nfe, const TTimeZoneConf& fuso = teste::FusoDaUF()) {
   TNFeW escritor(nfe);
+  escritor.Opcoes.TimeZone = fuso;
   escritor.GerarXml();
   return escritor.Gerador.ArquivoFormatoXML;
 }
 
 // The offset the issuer wrote in dhEmi: the reader drops it, so the writer
 // is given the same one.
-void UsarOffsetDoArquivo(const std::string& xml) {
+TTimeZoneConf OffsetDoArquivo(const std::string& xml) {
+  TTimeZoneConf fuso;
   const std::size_t fim = xml.find("</dhEmi>");
-  ASSERT_NE(fim, std::string::npos);
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
-  TimeZoneConf().SetTimeZoneStr(xml.substr(fim - 6, 6));
+  EXPECT_NE(fim, std::string::npos);
+  if (fim == std::string::npos) return fuso;
+  fuso.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  fuso.SetTimeZoneStr(xml.substr(fim - 6, 6));
+  return fuso;
 }
 
 // A document from another program and the changes the writer makes to it
 // by its own rules, applied to the original before the comparison.
 using Arquivo = teste::NormalizacoesDoArquivo;
 
-class NFeRIdaEVoltaArquivos : public ::testing::TestWithParam<Arquivo> {
- protected:
-  void TearDown() override { TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF); }
-};
+class NFeRIdaEVoltaArquivos : public ::testing::TestWithParam<Arquivo> {};
 
 TEST_P(NFeRIdaEVoltaArquivos, LerEEscreverDevolveOsMesmosElementos) {
   const std::string original = teste::LerFixture(GetParam().nome);
-  UsarOffsetDoArquivo(original);
+  const TTimeZoneConf fuso = OffsetDoArquivo(original);
   TNFe nfe;
   SetXMLString(nfe, original);
   std::string esperado = original;
@@ -59,17 +60,17 @@ TEST_P(NFeRIdaEVoltaArquivos, LerEEscreverDevolveOsMesmosElementos) {
     ASSERT_NE(esperado.find(de), std::string::npos) << de;
     esperado = ReplaceAll(esperado, de, para);
   }
-  EXPECT_EQ(Diferenca(LerArvore(esperado), LerArvore(Escrever(nfe))), "");
+  EXPECT_EQ(Diferenca(LerArvore(esperado), LerArvore(Escrever(nfe, fuso))), "");
 }
 
 TEST_P(NFeRIdaEVoltaArquivos, PassandoPeloJsonEscreveOMesmoXml) {
   const std::string original = teste::LerFixture(GetParam().nome);
-  UsarOffsetDoArquivo(original);
+  const TTimeZoneConf fuso = OffsetDoArquivo(original);
   TNFe lido;
   SetXMLString(lido, original);
   TNFe doJson;
   JsonTextoParaNFe(NFeParaJsonTexto(lido), doJson);
-  EXPECT_EQ(Escrever(doJson), Escrever(lido));
+  EXPECT_EQ(Escrever(doJson, fuso), Escrever(lido, fuso));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NFeRIdaEVoltaArquivos,
@@ -87,10 +88,7 @@ struct Montagem {
   void (*montar)(TNFe&);
 };
 
-class NFeRIdaEVoltaGrupos : public ::testing::TestWithParam<Montagem> {
- protected:
-  void SetUp() override { TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF); }
-};
+class NFeRIdaEVoltaGrupos : public ::testing::TestWithParam<Montagem> {};
 
 TEST_P(NFeRIdaEVoltaGrupos, OQueOEscritorGravouOLeitorTrazDeVolta) {
   TNFe origem;

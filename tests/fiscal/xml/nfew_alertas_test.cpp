@@ -20,16 +20,14 @@ struct CasoAlerta {
   std::string alerta;
 };
 
-class NFeWAlertas : public ::testing::TestWithParam<CasoAlerta> {
- protected:
-  void SetUp() override { TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF); }
-};
+class NFeWAlertas : public ::testing::TestWithParam<CasoAlerta> {};
 
 TEST_P(NFeWAlertas, GeraAlertaEAindaEscreveODocumento) {
   const CasoAlerta& caso = GetParam();
   TNFe nfe;
   VendaNFCe(nfe);
   TNFeW w(nfe);
+  w.Opcoes.TimeZone = FusoDaUF();
   caso.alterar(nfe, w.Opcoes);
   EXPECT_FALSE(w.GerarXml());
   EXPECT_THAT(w.Gerador.ListaDeAlertas, Contains(caso.alerta));

@@ -936,9 +936,18 @@ inline void NFeSimplesExterior(TNFe& nfe) {
   nfe.exporta.xLocExporta = "URUGUAIANA";
 }
 
-// The generated XML of `nfe` with the writer's default options.
+// The state's offsets in dhEmi and dhRecbto, as the shop issues.
+inline TTimeZoneConf FusoDaUF() {
+  TTimeZoneConf fuso;
+  fuso.SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+  return fuso;
+}
+
+// The generated XML of `nfe` with the writer's default options and the
+// state's offsets.
 inline std::string Gerar(TNFe& nfe, bool* semAlertas = nullptr) {
   TNFeW w(nfe);
+  w.Opcoes.TimeZone = FusoDaUF();
   const bool ok = w.GerarXml();
   if (semAlertas) *semAlertas = ok;
   return w.Gerador.ArquivoFormatoXML;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "fiscal/model/TimeZone.h"
+#include "fiscal/xml/NFeJson.h"
 #include "nfew_fixtures.h"
 
 namespace balcao {
@@ -18,7 +19,7 @@ using ::testing::Not;
 class NFeWGrupos : public ::testing::Test {
  protected:
   void SetUp() override {
-    TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
+    opcoes.TimeZone = FusoDaUF();
     VendaNFCe(nfe);
   }
   std::string Xml() {
@@ -58,6 +59,61 @@ TEST_F(NFeWGrupos, CodigoNumericoZeroEhSorteadoEGuardadoNoModelo) {
   std::snprintf(cnf, sizeof cnf, "%08d", nfe.Ide.cNF);
   EXPECT_EQ(nfe.infNFe.ID.substr(3 + 35, 8), cnf);
   EXPECT_THAT(xml, HasSubstr(std::string("<cNF>") + cnf + "</cNF>"));
+}
+
+// Generation changes the document in PrepararDocumento only: the document
+// after GerarXml is the document after that step alone, and a second step
+// changes nothing (a cNF the caller gave, a drawn one and zeros all stay).
+TEST_F(NFeWGrupos, GerarSoMudaODocumentoNoPassoPrepararDocumento) {
+  struct Caso {
+    const char* nome;
+    double versao;
+    int cNF;
+    TindIEDest indIEDest;  // after the step
+  } casos[] = {{"4.00, cNF dado", 4.00, 12345678, TindIEDest::inNaoContribuinte},
+               {"4.00, cNF sorteado", 4.00, 0, TindIEDest::inNaoContribuinte},
+               {"4.00, cNF zerado", 4.00, -2, TindIEDest::inNaoContribuinte},
+               {"3.00, sem indIEDest", 3.00, 12345678, TindIEDest::inContribuinte}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TNFe gerado;
+    VendaNFCe(gerado);
+    gerado.infNFe.SetVersao(c.versao);
+    gerado.Ide.cNF = c.cNF;
+    gerado.Dest.indIEDest = TindIEDest::inNaoContribuinte;
+    TNFeW(gerado).GerarXml();
+    EXPECT_EQ(gerado.Dest.indIEDest, c.indIEDest);
+    if (c.cNF > 0) EXPECT_EQ(gerado.Ide.cNF, c.cNF);
+
+    TNFe preparado;
+    VendaNFCe(preparado);
+    preparado.infNFe.SetVersao(c.versao);
+    preparado.Ide.cNF = gerado.Ide.cNF;  // the same draw
+    preparado.Dest.indIEDest = TindIEDest::inNaoContribuinte;
+    TNFeW passo(preparado);
+    passo.PrepararDocumento();
+    EXPECT_EQ(NFeParaJsonTexto(preparado), NFeParaJsonTexto(gerado));
+    passo.PrepararDocumento();
+    EXPECT_EQ(NFeParaJsonTexto(preparado), NFeParaJsonTexto(gerado));
+  }
+}
+
+// The offset comes from each writer's own options: two writers with
+// different settings write side by side, and nothing else is consulted.
+TEST_F(NFeWGrupos, CadaEscritorUsaOProprioFuso) {
+  nfe.Ide.dEmi = DataHora(2018, 3, 5, 10, 30);
+  TNFe outra = nfe;
+  TNFeW daUF(nfe);
+  daUF.Opcoes.TimeZone = FusoDaUF();
+  TNFeW manual(outra);
+  manual.Opcoes.TimeZone.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  manual.Opcoes.TimeZone.SetTimeZoneStr("+05:30");
+  daUF.GerarXml();
+  manual.GerarXml();
+  EXPECT_THAT(daUF.Gerador.ArquivoFormatoXML,
+              HasSubstr("<dhEmi>2018-03-05T10:30:00-03:00</dhEmi>"));
+  EXPECT_THAT(manual.Gerador.ArquivoFormatoXML,
+              HasSubstr("<dhEmi>2018-03-05T10:30:00+05:30</dhEmi>"));
 }
 
 TEST_F(NFeWGrupos, DataDeEmissaoLevaOFusoDaUFComHorarioDeVerao) {

@@ -56,12 +56,10 @@ TEST(Municipios, LinhaSemCodigoNumericoEhErroDeConversao) {
 
 class NormatizarMunicipios : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
-    VendaNFCe(nfe);
-  }
+  void SetUp() override { VendaNFCe(nfe); }
   std::string Xml(bool normatizar) {
     TNFeW w(nfe);
+    w.Opcoes.TimeZone = FusoDaUF();
     w.Opcoes.NormatizarMunicipios = normatizar;
     w.Opcoes.PathArquivoMunicipios = kPasta;
     w.GerarXml();

@@ -11,10 +11,7 @@ namespace {
 
 using namespace teste;
 
-class NFeWEsquema : public ::testing::Test {
- protected:
-  void SetUp() override { TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF); }
-};
+class NFeWEsquema : public ::testing::Test {};
 
 TEST_F(NFeWEsquema, VendaNFCeAssinadaComSuplementoEhValida) {
   TNFe nfe;
@@ -42,6 +39,7 @@ TEST_F(NFeWEsquema, DocumentosComTodosOsGruposSaoValidos) {
     caso.preencher(nfe);
     PreencherAssinatura(nfe);
     TNFeW w(nfe);
+    w.Opcoes.TimeZone = FusoDaUF();
     const bool semAlertas = w.GerarXml();
     std::string alertas;
     for (const auto& a : w.Gerador.ListaDeAlertas) alertas += a + "\n";

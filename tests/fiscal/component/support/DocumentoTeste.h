@@ -66,7 +66,6 @@ inline void ConfigurarComoLoja(TComponenteNFe& c, const std::string& pasta) {
   conf.Arquivos().EmissaoPathNFe = true;
   conf.Arquivos().SetSepararPorMes(true);
   conf.Arquivos().AdicionarLiteral = false;
-  balcao::TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzUF);
 }
 
 }  // namespace balcao::teste
