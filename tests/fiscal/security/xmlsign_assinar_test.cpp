@@ -209,8 +209,9 @@ TEST_P(AssinarTest, TrocaDeCertificadoOuSenhaValeNaAssinaturaSeguinte) {
 TEST_P(AssinarTest, XmlMalFormadoFalhaComAMensagemDeParse) {
   const std::string mensagem = Mensagem([&] { Assinar("<NFe><infNFe Id=\"NFe1\"></NFe>"); });
   EXPECT_EQ(teste::SemCausa(mensagem), "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
-  // libxml2's own reason follows: the mismatched end tag.
-  EXPECT_NE(teste::Causa(mensagem).find("infNFe"), std::string::npos) << mensagem;
+  // libxml2's own reason follows: its last one, the document ending inside
+  // the unclosed NFe element.
+  EXPECT_NE(teste::Causa(mensagem).find("tag NFe line 1"), std::string::npos) << mensagem;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AssinarTest,

@@ -83,7 +83,9 @@ TEST_F(NFeWGrupos, GerarSoMudaODocumentoNoPassoPrepararDocumento) {
     gerado.Dest.indIEDest = TindIEDest::inNaoContribuinte;
     TNFeW(gerado).GerarXml();
     EXPECT_EQ(gerado.Dest.indIEDest, c.indIEDest);
-    if (c.cNF > 0) EXPECT_EQ(gerado.Ide.cNF, c.cNF);
+    if (c.cNF > 0) {
+      EXPECT_EQ(gerado.Ide.cNF, c.cNF);
+    }
 
     TNFe preparado;
     VendaNFCe(preparado);
