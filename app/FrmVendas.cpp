@@ -806,7 +806,8 @@ void TFrmVendas::CancelarCupom(int linha) {
   TInfEvento& ev = eventos.Evento.Add().InfEvento;
   ev.chNFe = chave.toStdString();
   ev.CNPJ = RetirarCaracteres(emitente.AsString("cnpj"), ".-/").toStdString();
-  ev.dhEvento = AgoraNaUF(emitente.AsString("estado").toStdString());
+  ev.dhEvento = AgoraNaUF(emitente.AsString("estado").toStdString(),
+                          c.Configuracoes().WebServices().TimeZoneConf);
   ev.tpEvento = TTpEvento::teCancelamento;
   ev.detEvento.xJust = justificativa.toStdString();
   ev.detEvento.nProt = protocolo;
