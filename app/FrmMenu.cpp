@@ -423,17 +423,13 @@ void TFrmMenu::SairDoTreinamento() {
 }
 
 void TFrmMenu::AvisarTabelaIBPT() {
-  QStringList avisos;
-  try {
-    TTabelaIBPTLocal ibpt;
-    ibpt.Carregar(ArquivoDados("ncm.xml"));
-    const QString uf = Emitente.Ativa() && Emitente.TemCampo("estado") && !Emitente.IsEmpty()
-                           ? Emitente.AsString("estado")
-                           : QString();
-    avisos = ibpt.Avisos(QDate::currentDate(), uf);
-  } catch (const std::exception& e) {
-    avisos << QString::fromUtf8("A tabela IBPT não pôde ser lida: ") + QString::fromUtf8(e.what());
-  }
+  TTabelaIBPTLocal ibpt;
+  const QStringList avisos = AvisosTabelaIBPT(
+      [&ibpt]() -> const TTabelaIBPTLocal& {
+        ibpt.Carregar(ArquivoDados("ncm.xml"));
+        return ibpt;
+      },
+      Emitente);
   lblAvisoIBPT->setText(avisos.join(' '));
   lblAvisoIBPT->setVisible(!avisos.isEmpty());
 }

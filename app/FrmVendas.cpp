@@ -22,6 +22,7 @@
 #include "app/Mensagens.h"
 #include "app/Progresso.h"
 #include "app/emissao/Treinamento.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "app/tabelas/Utilitarios.h"
 #include "fiscal/component/Configuracoes.h"
@@ -174,6 +175,15 @@ TFrmVendas::~TFrmVendas() {
 
 void TFrmVendas::MontarEmitir() {
   auto* l = new QVBoxLayout(tabEmitir);
+
+  // What the operator should know about the approximate taxes; the sale
+  // goes on regardless.
+  lblAvisoIBPT = new QLabel;
+  lblAvisoIBPT->setObjectName("lblAvisoIBPT");
+  lblAvisoIBPT->setStyleSheet("color: red; font-weight: bold");
+  lblAvisoIBPT->setWordWrap(true);
+  lblAvisoIBPT->hide();
+  l->addWidget(lblAvisoIBPT);
 
   // Header: date, number, kind of sale, client and CPF/CNPJ.
   auto* cabecalho = new QGroupBox;
@@ -422,7 +432,17 @@ void TFrmVendas::IniciaVenda() {
   tipo_cartao->setCurrentIndex(1);
   Itens->Limpar();
   AtualizaValores();
+  AvisarTabelaIBPT();
   codigo_cliente->setFocus();
+}
+
+void TFrmVendas::AvisarTabelaIBPT() {
+  // The issuing keeps the table read and reads it again only when the file
+  // changes, so a table imported meanwhile is seen at the next sale.
+  const QStringList avisos = AvisosTabelaIBPT(
+      [this]() -> const TTabelaIBPTLocal& { return Emissao().TabelaIBPT(); }, Emitente());
+  lblAvisoIBPT->setText(avisos.join(' '));
+  lblAvisoIBPT->setVisible(!avisos.isEmpty());
 }
 
 TVenda TFrmVendas::VendaDaTela() const {

@@ -73,6 +73,9 @@ class TFrmVendas : public QWidget {
   QLabel* lblTipoCartao;
   QComboBox* tipo_cartao;  // 0 "Crédito", 1 "Débito"
   QPushButton* BtnSalvar;
+  // Red line above the sale when the IBPT table is missing, expired or of
+  // another state.
+  QLabel* lblAvisoIBPT;
 
   // The issued list: one row per stored sale, in the order of vendas1.
   QTableWidget* GridVendas1;
@@ -98,6 +101,7 @@ class TFrmVendas : public QWidget {
   std::string UltimoPDF;
 
   void FormShow();
+  void AvisarTabelaIBPT();
   void IniciaVenda();
   void AtualizaValores();
 

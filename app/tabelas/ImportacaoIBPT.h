@@ -61,4 +61,12 @@ class TTabelaIBPTLocal {
   TIndiceIBPT FIndice;
 };
 
+class TTabela;
+
+// The warnings the main window and the sale screen show about the table
+// of `carregar` (which may read it and throw) for the state of the current
+// emitter row, today; a table that cannot be read is a warning too.
+QStringList AvisosTabelaIBPT(const std::function<const TTabelaIBPTLocal&()>& carregar,
+                             const TTabela& emitente);
+
 }  // namespace balcao::app

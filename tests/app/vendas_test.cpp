@@ -4,9 +4,11 @@
 // authority; the issuing, the issued list, cancellation and reprint run
 // against the local authority sefaz-sim started by the test, through the
 // main window's component.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -18,6 +20,7 @@
 #include "app/FrmVendas.h"
 #include "app/emissao/ConfiguracaoFiscal.h"
 #include "app/emissao/support/LojaTeste.h"
+#include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "fiscal/component/support/DocumentoTeste.h"
 #include "fiscal/danfe/NFeDANFEFR.h"
@@ -229,6 +232,37 @@ TEST_F(VendasTest, TotaisTrocoDebitoETipoDoCartao) {
   resposta = true;
   t.close();
   EXPECT_FALSE(t.isVisible());
+}
+
+// The approximate-tax warnings are on the sale screen too, and a table
+// imported while the screen is open is judged at the next sale.
+TEST_F(VendasTest, AvisaDaTabelaIBPTSemImpedirAVenda) {
+  auto tela = AbrirTela();
+  TFrmVendas& t = *tela;
+  EXPECT_TRUE(t.lblAvisoIBPT->isHidden()) << t.lblAvisoIBPT->text().toStdString();
+
+  // An expired table of another state.
+  const QString csv = dir.path() + "/TabelaIBPTaxRJ24.2.B.csv";
+  QFile f(csv);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(
+      "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+      "vigenciainicio;vigenciafim;chave;versao;fonte\r\n"
+      "19052090;;0;\"Paes\";13.45;18.73;12.00;0.00;01/01/2025;31/01/2025;ABC123;24.2.B;IBPT\r\n");
+  f.close();
+  TIBPTax ibpt;
+  ibpt.AbrirTabela(csv.toStdString());
+  GravarTabelaIBPT(ibpt, "RJ", ArquivoDados("ncm.xml"));
+
+  t.IniciaVenda();
+  EXPECT_FALSE(t.lblAvisoIBPT->isHidden());
+  EXPECT_THAT(t.lblAvisoIBPT->text().toStdString(),
+              ::testing::AllOf(::testing::HasSubstr("venceu em 31/01/2025"),
+                               ::testing::HasSubstr("não cobre o estado do emitente (SP)")));
+  // The sale is not blocked: a line still goes in.
+  t.BtnIncluir->click();
+  Bipar(t, 0, "2");
+  EXPECT_EQ(t.Itens->rowCount(), 2);
 }
 
 TEST_F(VendasTest, FinalizarRecusaOQueNaoPodeSerEmitido) {
