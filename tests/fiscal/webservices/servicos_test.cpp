@@ -38,6 +38,23 @@ class ServicosTest : public ::testing::Test {
     return envelope.substr(abre + 1, fecha - abre - 1);
   }
 
+  // One cancellation event of the signed sale `chave` in batch `idLote`.
+  TInfEvento& Cancelamento(const std::string& chave, int idLote, TDateTime dhEvento,
+                           const std::string& nProt, const std::string& xJust) {
+    TEventoNFe& eventos = a.ws.EventoNFe;
+    eventos.idLote = idLote;
+    TInfEvento& ev = eventos.Evento.Add().InfEvento;
+    ev.chNFe = chave;
+    ev.CNPJ = "06157250000116";
+    ev.dhEvento = dhEvento;
+    ev.tpEvento = TTpEvento::teCancelamento;
+    ev.nSeqEvento = 1;
+    ev.tpAmb = TTipoAmbiente::taHomologacao;
+    ev.detEvento.nProt = nProt;
+    ev.detEvento.xJust = xJust;
+    return ev;
+  }
+
   teste::ComponenteComAutoridade a;
 };
 
@@ -73,16 +90,8 @@ TEST_F(ServicosTest, CancelamentoAssinadoEProcEventoGravado) {
   NotaFiscal& nota = a.VendaAssinada();
   const std::string chave = nota.NumID();
   TEventoNFe& eventos = a.ws.EventoNFe;
-  eventos.idLote = 55;
-  TInfEvento& ev = eventos.Evento.Add().InfEvento;
-  ev.chNFe = chave;
-  ev.CNPJ = "06157250000116";
-  ev.dhEvento = EncodeDateTime(2024, 3, 15, 11, 0, 0, 0);
-  ev.tpEvento = TTpEvento::teCancelamento;
-  ev.nSeqEvento = 1;
-  ev.tpAmb = TTipoAmbiente::taHomologacao;
-  ev.detEvento.nProt = "135240000000001";
-  ev.detEvento.xJust = "Cliente desistiu & pediu outra nota";
+  TInfEvento& ev = Cancelamento(chave, 55, EncodeDateTime(2024, 3, 15, 11, 0, 0, 0),
+                                "135240000000001", "Cliente desistiu & pediu outra nota");
 
   a.responder = [&](const Pedido&, int&, int&) { return teste::RetEnvEvento(chave, 135, 55); };
   ASSERT_TRUE(a.ws.EnvEvento().Executar());
@@ -109,16 +118,8 @@ TEST_F(ServicosTest, CancelamentoComProtocoloDe17Digitos) {
   NotaFiscal& nota = a.VendaAssinada();
   const std::string chave = nota.NumID();
   TEventoNFe& eventos = a.ws.EventoNFe;
-  eventos.idLote = 56;
-  TInfEvento& ev = eventos.Evento.Add().InfEvento;
-  ev.chNFe = chave;
-  ev.CNPJ = "06157250000116";
-  ev.dhEvento = EncodeDateTime(2026, 11, 5, 11, 0, 0, 0);
-  ev.tpEvento = TTpEvento::teCancelamento;
-  ev.nSeqEvento = 1;
-  ev.tpAmb = TTipoAmbiente::taHomologacao;
-  ev.detEvento.nProt = "13526000000000123";
-  ev.detEvento.xJust = "Cliente desistiu da compra";
+  Cancelamento(chave, 56, EncodeDateTime(2026, 11, 5, 11, 0, 0, 0), "13526000000000123",
+               "Cliente desistiu da compra");
   eventos.Versao = "1.00";
   ASSERT_TRUE(eventos.GerarXML()) << eventos.Gerador.ListaDeAlertas.front();
 
