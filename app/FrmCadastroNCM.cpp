@@ -31,10 +31,8 @@ TDefCampos CamposConfiguracaoIBPT() {
 }
 
 QString UFDoEmitente() {
-  TFrmMenu* menu = FrmMenu();
-  if (!menu || !menu->Emitente.Ativa() || !menu->Emitente.TemCampo("estado")) return {};
-  if (menu->Emitente.IsEmpty()) return {};
-  return menu->Emitente.AsString("estado");
+  const TFrmMenu* menu = FrmMenu();
+  return menu ? EstadoDoEmitente(menu->Emitente) : QString();
 }
 
 }  // namespace

@@ -129,13 +129,16 @@ QStringList TTabelaIBPTLocal::Avisos(const QDate& hoje, const QString& ufEmitent
   return avisos;
 }
 
+QString EstadoDoEmitente(const TTabela& emitente) {
+  return emitente.Ativa() && emitente.TemCampo("estado") && !emitente.IsEmpty()
+             ? emitente.AsString("estado")
+             : QString();
+}
+
 QStringList AvisosTabelaIBPT(const std::function<const TTabelaIBPTLocal&()>& carregar,
                              const TTabela& emitente) {
   try {
-    const QString uf = emitente.Ativa() && emitente.TemCampo("estado") && !emitente.IsEmpty()
-                           ? emitente.AsString("estado")
-                           : QString();
-    return carregar().Avisos(QDate::currentDate(), uf);
+    return carregar().Avisos(QDate::currentDate(), EstadoDoEmitente(emitente));
   } catch (const std::exception& e) {
     return {QString::fromUtf8("A tabela IBPT não pôde ser lida: ") + QString::fromUtf8(e.what())};
   }

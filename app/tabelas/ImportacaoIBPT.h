@@ -63,6 +63,10 @@ class TTabelaIBPTLocal {
 
 class TTabela;
 
+// The state of the emitter table's current row; empty when the table is
+// closed, has no such field or no row.
+QString EstadoDoEmitente(const TTabela& emitente);
+
 // The warnings the main window and the sale screen show about the table
 // of `carregar` (which may read it and throw) for the state of the current
 // emitter row, today; a table that cannot be read is a warning too.
