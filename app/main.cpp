@@ -32,8 +32,9 @@ void Fotografar(TFrmMenu& menu, const QString& pasta) {
     w->grab().save(pasta + '/' + nome + ".png");
   };
   salvar(&menu, "01-menu");
-  for (QAction* a : {menu.ActEmitente, menu.ActCadastroProdutos, menu.ActCadastroClientes,
-                     menu.ActCalendario, menu.ActStatusOperacional}) {
+  for (QAction* a :
+       {menu.ActEmitente, menu.ActCadastroProdutos, menu.ActCadastroClientes, menu.ActImportaNCM,
+        menu.ActVerificaStatus, menu.ActCalendario, menu.ActStatusOperacional}) {
     a->trigger();
     salvar(&menu, "02-" + a->objectName());
   }
