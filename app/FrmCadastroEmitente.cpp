@@ -17,6 +17,7 @@
 #include "app/tabelas/Segredos.h"
 #include "app/tabelas/TabelasLocais.h"
 #include "app/tabelas/Utilitarios.h"
+#include "fiscal/component/PacotesSchemas.h"
 
 namespace balcao::app {
 
@@ -340,6 +341,10 @@ void TFrmCadastroEmitente::Salvar() {
   Tabela.SetValor("impressora", rgImpressora->ItemIndex() == 1 ? 1 : 0);
   Tabela.SetValor("porta_escpos", escpos);
   Tabela.SetValor("largura_papel", cbLarguraPapel->currentIndex() == 1 ? 58 : 80);
+  // A new emitter validates with the current schema package; an existing
+  // one keeps the package it has.
+  if (Tabela.Estado() == TEstadoTabela::dsInsert && Tabela.AsString("pacote_schemas").isEmpty())
+    Tabela.SetValor("pacote_schemas", kPacoteSchemasAtual);
   Tabela.Post();
   SalvarTabela(Tabela, ArquivoDados("emitente.xml"));
   FRetrato = RetratoDosCampos(this);

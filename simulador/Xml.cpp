@@ -4,7 +4,11 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <regex>
 #include <stdexcept>
+#include <tuple>
 
 namespace balcao::sim {
 
@@ -138,11 +142,33 @@ std::string Escapar(std::string_view texto) {
   return r;
 }
 
+std::string Esquemas::ArquivoDoEsquema(const std::string& arquivo) const {
+  // Ordered by number, letter and the version after the last "_v".
+  static const std::regex forma(R"(PL_([0-9]+)([a-z]?)(_.*)?)");
+  static const std::regex versao(R"(_[vV]([0-9]+(\.[0-9]+)?)$)");
+  using Ordem = std::tuple<int, std::string, double>;
+  std::optional<std::pair<Ordem, std::string>> melhor;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(FPasta, ec), fim; !ec && it != fim;
+       it.increment(ec)) {
+    const std::string nome = it->path().filename().string();
+    std::smatch m;
+    if (!std::regex_match(nome, m, forma) || !std::filesystem::exists(it->path() / arquivo))
+      continue;
+    const std::string resto = m[3].str();
+    std::smatch v;
+    const bool temVersao = std::regex_search(resto, v, versao);
+    const Ordem ordem{std::stoi(m[1].str()), m[2].str(), temVersao ? std::stod(v[1].str()) : 0};
+    if (!melhor || ordem > melhor->first) melhor.emplace(ordem, nome);
+  }
+  return melhor ? FPasta + "/" + melhor->second + "/" + arquivo : FPasta + "/" + arquivo;
+}
+
 xmlSchema* Esquemas::Esquema(const std::string& arquivo) {
   std::lock_guard lock(FMutex);
   auto it = FCache.find(arquivo);
   if (it != FCache.end()) return it->second.get();
-  const std::string caminho = FPasta + "/" + arquivo;
+  const std::string caminho = ArquivoDoEsquema(arquivo);
   ParserEsquema parser(xmlSchemaNewParserCtxt(caminho.c_str()));
   std::string erro;
   xmlSchemaSetParserStructuredErrors(parser.get(), GuardarPrimeiroErro, &erro);

@@ -43,7 +43,10 @@ std::string Serializar(xmlNode* no);
 // Text content escaped (&, < and >).
 std::string Escapar(std::string_view texto);
 
-// The XSD package, each file parsed on first use and kept.
+// The XSD package, each file parsed on first use and kept. Like the
+// authority, it judges with the newest layout it has: a file is taken from
+// the newest package folder ("PL_<number><letter>..._v<version>") inside the
+// folder that holds it, else from the folder itself.
 class Esquemas {
  public:
   explicit Esquemas(std::string pasta) : FPasta(std::move(pasta)) {}
@@ -54,6 +57,7 @@ class Esquemas {
 
  private:
   xmlSchema* Esquema(const std::string& arquivo);
+  std::string ArquivoDoEsquema(const std::string& arquivo) const;
   std::string FPasta;
   std::mutex FMutex;
   std::map<std::string, EsquemaXml> FCache;

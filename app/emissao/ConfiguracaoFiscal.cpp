@@ -30,6 +30,17 @@ bool TemEsquemas(const QString& pasta) {
   return !QDir(pasta).entryList({"*.xsd"}, QDir::Files).isEmpty();
 }
 
+// Copies the schema files of `origem` missing from `destino`.
+void CopiarEsquemas(const QDir& origem, const QString& destino) {
+  if (!TemEsquemas(origem.path())) return;  // nothing shipped to copy from
+  for (const QString& nome : origem.entryList(QDir::Files)) {
+    const QString alvo = destino + '/' + nome;
+    if (!QFileInfo::exists(alvo) && !QFile::copy(origem.filePath(nome), alvo))
+      throw std::runtime_error("Não foi possível copiar o esquema " + nome.toStdString() +
+                               " para " + destino.toStdString());
+  }
+}
+
 // The emitter's text field, empty when the (older) record has no such field.
 QString Campo(const TTabela& emitente, const char* nome) {
   return emitente.TemCampo(nome) ? emitente.AsString(nome) : QString();
@@ -123,14 +134,22 @@ void CriarPastasFiscais(const QString& pastaPrograma) {
       throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
   }
   const QString esquemas = pastaPrograma + "/SCHEMAS";
-  if (TemEsquemas(esquemas)) return;
   const QDir instalado(PastaExecutavel() + "/SCHEMAS");
-  if (!TemEsquemas(instalado.path())) return;  // nothing shipped to copy from
-  for (const QString& nome : instalado.entryList(QDir::Files)) {
-    const QString destino = esquemas + '/' + nome;
-    if (!QFileInfo::exists(destino) && !QFile::copy(instalado.filePath(nome), destino))
-      throw std::runtime_error("Não foi possível copiar o esquema " + nome.toStdString() +
-                               " para " + esquemas.toStdString());
+  if (!TemEsquemas(esquemas)) CopiarEsquemas(instalado, esquemas);
+  // A package the program brings that the folder lacks (installed after an
+  // update) is added beside the others; a package already there is kept.
+  for (const QString& pacote : instalado.entryList({"PL_*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString destino = esquemas + '/' + pacote;
+    if (QFileInfo::exists(destino)) continue;
+    // Copied under a temporary name first: a half-copied package never
+    // takes the package's name.
+    const QString parcial = esquemas + "/.copiando-" + pacote;
+    QDir(parcial).removeRecursively();
+    if (!QDir().mkpath(parcial))
+      throw std::runtime_error("Não foi possível criar a pasta " + parcial.toStdString());
+    CopiarEsquemas(QDir(instalado.filePath(pacote)), parcial);
+    if (!QDir().rename(parcial, destino))
+      throw std::runtime_error("Não foi possível criar a pasta " + destino.toStdString());
   }
 }
 
@@ -143,6 +162,8 @@ void AjustarNFCe(TComponenteNFe& componente, const TTabela& emitente,
   conf.Geral().Salvar = true;
   conf.Arquivos().SetPathSalvar(pasta + "GERADAS");
   conf.Arquivos().SetPathSchemas(pasta + "SCHEMAS");
+  conf.Arquivos().PacoteSchemas =
+      temEmitente ? Campo(emitente, "pacote_schemas").trimmed().toStdString() : std::string();
   if (temEmitente) {
     const QString uf = Campo(emitente, "estado").trimmed();
     if (!uf.isEmpty()) conf.WebServices().SetUF(uf.toStdString());

@@ -30,7 +30,9 @@ void FixarConfiguracaoComponente(TComponenteNFe& componente);
 void FixarConfiguracaoDANFE(TNFeDANFEFR& danfe, const QString& pastaPrograma);
 
 // The start-up set-up, in ten steps: saving on, PathSalvar GERADAS and
-// PathSchemas SCHEMAS under `pastaPrograma`, state (when not empty) and
+// PathSchemas SCHEMAS under `pastaPrograma` with the emitter's schema package
+// (`pacote_schemas`; empty, as without a record: the files straight in
+// SCHEMAS), state (when not empty) and
 // environment (any non-zero `ambiente` is homologation) from the emitter,
 // layout 4.00, CSC id and CSC (opened from its protected form) trimmed,
 // document saving by emission month, and the folders Transmitidas,
@@ -66,7 +68,8 @@ QString PastaExecutavel();
 
 // Creates GERADAS, SCHEMAS, Transmitidas, Canceladas and Inutilizados under
 // the program folder; a SCHEMAS without any .xsd file receives a copy of the
-// installed package. Raises std::runtime_error when a folder cannot be made.
+// installed package, and each installed package folder (PL_...) it lacks is
+// copied into it. Raises std::runtime_error when a folder cannot be made.
 void CriarPastasFiscais(const QString& pastaPrograma);
 
 }  // namespace balcao::app

@@ -22,6 +22,7 @@
 #include "app/tabelas/TabelasLocais.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/Configuracoes.h"
+#include "fiscal/component/PacotesSchemas.h"
 #include "fiscal/component/Recursos.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/UtilDatas.h"
@@ -195,6 +196,7 @@ void CriarTreinamento(const QString& pastaPrograma) {
   emitente.SetValor("token_csc", ProtegerSegredo(Aleatorio(32, "0123456789ABCDEF")));
   emitente.SetValor("arquivo_pfx", pfx);
   emitente.SetValor("senha_pfx", ProtegerSegredo(senha));
+  emitente.SetValor("pacote_schemas", kPacoteSchemasAtual);
   emitente.Post();
   SalvarTabela(emitente, arquivoEmitente);
 
@@ -206,6 +208,7 @@ void AplicarGuardaTreinamento(TComponenteNFe& componente, const QString& pastaPr
   if (!EmTreinamento(pastaPrograma)) return;
   TConfiguracoesNFe& conf = componente.Configuracoes();
   conf.WebServices().Ambiente = TTipoAmbiente::taHomologacao;
+  if (conf.Arquivos().PacoteSchemas.empty()) conf.Arquivos().PacoteSchemas = kPacoteSchemasAtual;
   conf.Arquivos().SetIniServicos(Arquivo(pastaPrograma, "NFeServicos.ini").toStdString());
   conf.WebServices().SetPastaCertificadosRaiz(Arquivo(pastaPrograma, "raizes").toStdString());
   componente.SSL().SomenteLoopback = true;

@@ -109,6 +109,7 @@ TDefCampos CamposEmitente() {
       Txt("certificado", 140),  Txt("id_csc", 10),  Txt("token_csc", 140), Txt("arquivo_pfx", 255),
       Txt("senha_pfx", 140)};
   for (TDefCampo& c : CamposImpressora()) campos.push_back(std::move(c));
+  campos.push_back(Txt("pacote_schemas", 40));
   return campos;
 }
 
@@ -173,7 +174,11 @@ bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo) {
 bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo) {
   TDefCampos campos = {Txt("arquivo_pfx", 255), Txt("senha_pfx", 140)};
   for (TDefCampo& c : CamposImpressora()) campos.push_back(std::move(c));
-  return AcrescentarCampos(tabela, arquivo, campos, {QVariant(), QVariant(), 0, QVariant(), 80});
+  // A record older than the package setting keeps validating with the
+  // package it always had.
+  campos.push_back(Txt("pacote_schemas", 40));
+  return AcrescentarCampos(tabela, arquivo, campos,
+                           {QVariant(), QVariant(), 0, QVariant(), 80, QVariant()});
 }
 
 }  // namespace balcao::app

@@ -37,8 +37,9 @@ void SalvarTabela(const TTabela& tabela, const QString& arquivo, bool formatar =
 // rows getting an empty EAN, stock 0 and CFOP "5102"; the file is replaced.
 // Returns whether it upgraded.
 bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo);
-// Emitter file without the certificate-file fields: rebuilt with
-// `arquivo_pfx` text(255) and `senha_pfx` text(140) after its own fields.
+// Emitter file without the later fields: rebuilt with `arquivo_pfx`
+// text(255), `senha_pfx` text(140), the printer fields and `pacote_schemas`
+// text(40, empty: the schema package the record always had) after its own.
 bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo);
 
 }  // namespace balcao::app

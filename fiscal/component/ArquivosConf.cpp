@@ -149,6 +149,7 @@ void TArquivosConf::Assign(const TArquivosConf& source) {
   Salvar = source.Salvar;
   FPathSalvar = source.FPathSalvar;
   FPathSchemas = source.FPathSchemas;
+  PacoteSchemas = source.PacoteSchemas;
   FIniServicos = source.FIniServicos;
   AdicionarLiteral = source.AdicionarLiteral;
   SepararPorCNPJ = source.SepararPorCNPJ;

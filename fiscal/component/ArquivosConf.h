@@ -50,6 +50,10 @@ class TArquivosConf : public RamoConfiguracao {
   // Default: program folder + "Schemas"; same form as PathSalvar.
   std::string PathSchemas();
   void SetPathSchemas(const std::string& valor) { FPathSchemas = valor; }
+  // The schema package validation uses (see PacotesSchemas.h): empty keeps
+  // the files straight in PathSchemas; a package name ("PL_010b") takes each
+  // file from the newest package folder in PathSchemas at or above it.
+  std::string PacoteSchemas;
   // Override file of the endpoint table; default program folder +
   // WebServices.ResourceName + ".ini".
   std::string IniServicos() const;

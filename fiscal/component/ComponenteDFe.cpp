@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "fiscal/component/PacotesSchemas.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilNumeros.h"
@@ -93,50 +94,72 @@ void TComponenteDFe::AchaArquivoSchema(const std::string& NomeSchema, double& Ve
                                        std::string& ArqSchema) {
   if (NomeSchema.empty()) return;
 
+  const TArquivosConf& arquivos = FConfiguracoes->Arquivos();
   const std::string pasta = FConfiguracoes->Arquivos().PathSchemas();
-  if (FListaDeSchemas.empty() || FPathDosSchemas != pasta) {
+  const std::string origem = pasta + '\n' + arquivos.PacoteSchemas;
+  if (FListaDeSchemas.empty() || FPathDosSchemas != origem) {
     FListaDeSchemas.clear();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(pasta, ec), fim; !ec && it != fim;
-         it.increment(ec)) {
-      const std::string nome = it->path().filename().string();
-      if (LowerCase(nome).ends_with(".xsd")) FListaDeSchemas.push_back(nome);
+    std::vector<std::string> pastas;
+    try {
+      pastas = PastasDeSchemas(pasta, arquivos.PacoteSchemas);
+    } catch (const EDFeException& e) {
+      GerarException(e.what());
+      ArqSchema.clear();
+      return;
     }
-    std::sort(FListaDeSchemas.begin(), FListaDeSchemas.end());
-    FPathDosSchemas = pasta;
-    if (FListaDeSchemas.empty()) {
+    bool algum = false;
+    for (const std::string& p : pastas) {
+      std::vector<std::string> nomes;
+      std::error_code ec;
+      for (std::filesystem::directory_iterator it(p, ec), fim; !ec && it != fim; it.increment(ec)) {
+        const std::string nome = it->path().filename().string();
+        if (LowerCase(nome).ends_with(".xsd")) nomes.push_back(nome);
+      }
+      std::sort(nomes.begin(), nomes.end());
+      algum = algum || !nomes.empty();
+      FListaDeSchemas.emplace_back(p, std::move(nomes));
+    }
+    FPathDosSchemas = origem;
+    if (!algum) {
+      FListaDeSchemas.clear();
       GerarException("Nenhum arquivo de Schema encontrado na pasta: \n" + pasta);
       ArqSchema.clear();
       return;
     }
   }
 
+  // The first folder (the newest package) holding a fitting file serves it.
   const std::string desejado =
       Versao != 0 ? NomeSchema + FSeparadorDeVersao + VersaoSchemaDoubleToString(Versao) + ".xsd"
                   : NomeSchema + ".xsd";
-  std::string achado;
-  for (const std::string& nome : FListaDeSchemas) {
-    if (LowerCase(nome) == LowerCase(desejado)) {
-      achado = nome;
-      break;
-    }
-  }
-
-  if (achado.empty() && Versao > 0) {
-    const std::string prefixo = NomeSchema + FSeparadorDeVersao;
-    double melhor = 0;
-    for (const std::string& nome : FListaDeSchemas) {
-      if (!nome.starts_with(prefixo)) continue;
-      const double v = ExtrairVersaoNomeArquivoSchema(nome);
-      if (v > melhor && v <= Versao) {
-        melhor = v;
+  for (const auto& [p, nomes] : FListaDeSchemas) {
+    std::string achado;
+    for (const std::string& nome : nomes) {
+      if (LowerCase(nome) == LowerCase(desejado)) {
         achado = nome;
+        break;
       }
     }
-    Versao = melhor;
+    double melhor = 0;
+    if (achado.empty() && Versao > 0) {
+      const std::string prefixo = NomeSchema + FSeparadorDeVersao;
+      for (const std::string& nome : nomes) {
+        if (!nome.starts_with(prefixo)) continue;
+        const double v = ExtrairVersaoNomeArquivoSchema(nome);
+        if (v > melhor && v <= Versao) {
+          melhor = v;
+          achado = nome;
+        }
+      }
+      if (!achado.empty()) Versao = melhor;
+    }
+    if (!achado.empty()) {
+      ArqSchema = p + achado;
+      return;
+    }
   }
-
-  ArqSchema = achado.empty() ? std::string() : pasta + achado;
+  if (Versao > 0) Versao = 0;
+  ArqSchema.clear();
 }
 
 std::string TComponenteDFe::GetNomeModeloDFe() {

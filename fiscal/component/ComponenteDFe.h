@@ -62,8 +62,12 @@ class TComponenteDFe : public DonoConfiguracoes {
   virtual double VersaoSchemaStringToDouble(const std::string& Versao);
   // Finds the schema file of NomeSchema for Versao in Arquivos.PathSchemas:
   // the exact name first, else the highest version not above Versao (then
-  // Versao becomes that version, 0 when none). ArqSchema is empty when no
-  // file fits. Raises when the folder holds no ".xsd" file.
+  // Versao becomes that version, 0 when none). With Arquivos.PacoteSchemas
+  // the package folders are searched first, newest first (PastasDeSchemas),
+  // the first one holding a fitting file serving it. ArqSchema is empty when
+  // no file fits. Raises when the folders hold no ".xsd" file or the package
+  // is missing. The folders are read once for a path and package: a package
+  // dropped in later is seen by the next component (the next start).
   virtual void AchaArquivoSchema(const std::string& NomeSchema, double& Versao,
                                  std::string& ArqSchema);
   std::string GetNomeModeloDFe() override;
@@ -119,7 +123,8 @@ class TComponenteDFe : public DonoConfiguracoes {
   std::unique_ptr<TConfiguracoes> FConfiguracoes;
   std::unique_ptr<TDFeSSL> FSSL;
   std::unique_ptr<TabelaServicos> FTabela;
-  std::vector<std::string> FListaDeSchemas;
+  // The schema files of each folder searched, in search order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> FListaDeSchemas;
   std::string FPathDosSchemas;
   std::string FSeparadorDeVersao = "_v";
 };

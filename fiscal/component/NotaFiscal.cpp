@@ -3,6 +3,7 @@
 #include "fiscal/component/AssinaturaGerada.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
+#include "fiscal/component/PacotesSchemas.h"
 #include "fiscal/component/RegrasNegocio.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/DFeException.h"
@@ -52,6 +53,19 @@ std::string PastaDe(const std::string& caminho) {
 
 TModeloDF ModeloDoCodigo(int modelo) {
   return modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe;
+}
+
+// The values of every CNPJ element of the XML text.
+std::vector<std::string> CNPJsDoXml(const std::string& xml) {
+  std::vector<std::string> cnpjs;
+  const std::string abre = "<CNPJ>";
+  for (size_t p = xml.find(abre); p != std::string::npos; p = xml.find(abre, p)) {
+    p += abre.size();
+    const size_t fim = xml.find('<', p);
+    if (fim == std::string::npos) break;
+    cnpjs.push_back(xml.substr(p, fim - p));
+  }
+  return cnpjs;
 }
 
 }  // namespace
@@ -231,6 +245,23 @@ void NotaFiscal::Validar() {
           : TLayOut::LayNfeRecepcao;
   const std::string xml = XMLDoNFe();
   const std::string schema = componente.GerarNomeArqSchema(layout, FNFe->infNFe.Versao());
+
+  AvisoValidacao.clear();
+  if (!PacoteAceitaCNPJAlfanumerico(schema, NumID(), CNPJsDoXml(xml))) {
+    // The package predates letters in a CNPJ: it would refuse a valid
+    // document, so the local check steps aside and says so; the authority
+    // still judges the document.
+    const std::string pacote = PacoteDoArquivoSchema(schema);
+    AvisoValidacao =
+        "Validação pelo esquema não realizada para a nota " + std::to_string(FNFe->Ide.nNF) +
+        ": o pacote de esquemas " +
+        (pacote.empty() ? "da pasta " + componente.Configuracoes().Arquivos().PathSchemas()
+                        : pacote) +
+        " não aceita CNPJ alfanumérico (requer o PL_010d ou posterior).";
+    bool tratado = false;
+    componente.FazerLog("AVISO: " + AvisoValidacao, tratado);
+    return;
+  }
 
   std::string erro;
   if (componente.SSL().Validar(xml, schema, erro)) return;

@@ -56,8 +56,12 @@ class NotaFiscal {
 
   std::string GerarXML();
   void Assinar();
-  // Raises ENFeException when the document does not match its schema.
+  // Raises ENFeException when the document does not match its schema. When
+  // the document has letters in a CNPJ or in its key and the schema package
+  // in use refuses them, the check is not made: AvisoValidacao says why (and
+  // the component's log receives it); otherwise AvisoValidacao is empty.
   void Validar();
+  std::string AvisoValidacao;
   bool VerificarAssinatura();
   // The access key in infNFe.ID agrees with the document's fields.
   bool ValidarConcatChave() const;

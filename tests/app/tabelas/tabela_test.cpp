@@ -426,7 +426,8 @@ TEST_F(TabelaTest, AtualizaEmitenteSemCamposDoCertificado) {
   const QString arquivo = ArquivoDados("emitente.xml");
   TDefCampos antigos = CamposEmitente();
   std::erase_if(antigos, [](const TDefCampo& c) {  // the fields added since
-    return QStringList{"arquivo_pfx", "senha_pfx", "impressora", "porta_escpos", "largura_papel"}
+    return QStringList{"arquivo_pfx",  "senha_pfx",     "impressora",
+                       "porta_escpos", "largura_papel", "pacote_schemas"}
         .contains(c.Nome);
   });
   TTabela velho;
@@ -445,6 +446,8 @@ TEST_F(TabelaTest, AtualizaEmitenteSemCamposDoCertificado) {
   EXPECT_TRUE(t.TemCampo("senha_pfx"));
   EXPECT_EQ(t.AsInteger("impressora"), 0);
   EXPECT_EQ(t.AsInteger("largura_papel"), 80);
+  EXPECT_TRUE(t.TemCampo("pacote_schemas"));
+  EXPECT_EQ(t.AsString("pacote_schemas"), "") << "an older record keeps its schema package";
   EXPECT_EQ(t.AsString("Nome"), "LOJA");
 }
 
