@@ -22,7 +22,7 @@ namespace balcao::cli {
 const char* const kUsoNfeComponente =
     "uso: nfe assinar DOC.json|DOC.xml --pfx ARQUIVO (--senha SENHA | --senha - | "
     "--senha-env VARIAVEL)\n"
-    "                 [--csc-id N (--csc CSC | --csc-env VARIAVEL)] [-o ARQUIVO]\n"
+    "                 [--csc-id N (--csc CSC | --csc-env VARIAVEL)] [--qrcode 2|3] [-o ARQUIVO]\n"
     "                 [--resptec-cnpj CNPJ --resptec-contato NOME --resptec-email EMAIL\n"
     "                  --resptec-fone FONE [--resptec-ufs UF,UF...]\n"
     "                  [--resptec-id-csrt NN --resptec-csrt-env VARIAVEL]]\n"
@@ -103,9 +103,9 @@ void ConfigurarRespTec(const Args& args, TRespTecConf& resp) {
 
 int NfeAssinar(const std::vector<std::string>& argv) {
   const Args args =
-      Parse(argv, {"--pfx", kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id", "--csc", "--csc-env", "-o",
-                   "--resptec-cnpj", "--resptec-contato", "--resptec-email", "--resptec-fone",
-                   "--resptec-ufs", "--resptec-id-csrt", "--resptec-csrt-env"});
+      Parse(argv, {"--pfx", kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id", "--csc", "--csc-env",
+                   "--qrcode", "-o", "--resptec-cnpj", "--resptec-contato", "--resptec-email",
+                   "--resptec-fone", "--resptec-ufs", "--resptec-id-csrt", "--resptec-csrt-env"});
   const std::string arquivo = UmArquivo(args);
   const std::string pfx = args.Require("--pfx");
   const std::string csc = LerCSC(args, kUsoNfeComponente);
@@ -117,6 +117,8 @@ int NfeAssinar(const std::vector<std::string>& argv) {
     c.Configuracoes().Certificados().SetSenha(senha);
     c.Configuracoes().Geral().SetIdCSC(args.Get("--csc-id"));
     c.Configuracoes().Geral().SetCSC(csc);
+    c.Configuracoes().Geral().VersaoQRCode =
+        LerVersaoQRCode(args, c.Configuracoes().Geral().VersaoQRCode, kUsoNfeComponente);
     ConfigurarRespTec(args, c.Configuracoes().Geral().RespTec);
 
     NotaFiscal& nota = Carregar(c, arquivo);

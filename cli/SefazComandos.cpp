@@ -30,7 +30,8 @@ const char* const kUsoSefaz =
     "     inutilizar --serie S --inicio N --fim M --justificativa TEXTO [--ano AA]\n"
     "opções comuns: [--uf UF] [--ambiente homologacao|producao] [--cnpj CNPJ]\n"
     "               [--pfx ARQUIVO (--senha - | --senha-env VARIAVEL)]\n"
-    "               [--csc-id N (--csc-env VARIAVEL)] [--raizes PASTA] [--timeout MS]\n"
+    "               [--csc-id N (--csc-env VARIAVEL)] [--qrcode 2|3] [--raizes PASTA]\n"
+    "               [--timeout MS]\n"
     "               [--schemas PASTA] [--pasta PASTA_DO_PROGRAMA]\n"
     "--pasta: emitente, certificado, CSC e pastas da pasta do programa (as opções\n"
     "         dadas prevalecem, menos o modo treinamento, que nunca sai do simulador)";
@@ -39,8 +40,8 @@ namespace {
 
 // Options every command of this file accepts.
 const std::set<std::string> kComuns = {
-    "--uf",  "--ambiente", "--cnpj",   "--pfx",     kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id",
-    "--csc", "--csc-env",  "--raizes", "--timeout", "--schemas", "--pasta"};
+    "--uf",  "--ambiente", "--cnpj",   "--pfx",    kOpcaoSenha, kOpcaoSenhaEnv, "--csc-id",
+    "--csc", "--csc-env",  "--qrcode", "--raizes", "--timeout", "--schemas",    "--pasta"};
 
 std::set<std::string> Com(std::set<std::string> extras) {
   extras.insert(kComuns.begin(), kComuns.end());
@@ -96,6 +97,7 @@ void AplicarOpcoes(TComponenteNFe& c, const Args& args) {
   if (args.Has("--csc-id")) conf.Geral().SetIdCSC(args.Get("--csc-id"));
   const std::string csc = LerCSC(args, kUsoSefaz);
   if (!csc.empty()) conf.Geral().SetCSC(csc);
+  conf.Geral().VersaoQRCode = LerVersaoQRCode(args, conf.Geral().VersaoQRCode, kUsoSefaz);
   if (args.Has("--schemas")) conf.Arquivos().SetPathSchemas(args.Get("--schemas"));
   if (args.Has("--raizes")) conf.WebServices().SetPastaCertificadosRaiz(args.Get("--raizes"));
   if (args.Has("--timeout")) {

@@ -62,6 +62,15 @@ std::string LerSenha(const Args& a, const std::string& uso) {
   return senha == "-" ? DaEntradaPadrao(uso) : senha;
 }
 
+TVersaoQrCode LerVersaoQRCode(const Args& a, TVersaoQrCode atual, const std::string& uso) {
+  if (!a.Has("--qrcode")) return atual;
+  bool ok = false;
+  const TVersaoQrCode versao = StrToVersaoQrCode(a.Get("--qrcode"), ok);
+  if (!ok || (versao != TVersaoQrCode::veqr200 && versao != TVersaoQrCode::veqr300))
+    throw UsageError("--qrcode: 2 ou 3\n" + uso);
+  return versao;
+}
+
 std::string LerCSC(const Args& a, const std::string& uso) {
   const bool direto = a.options.count("--csc") > 0;
   const bool ambiente = a.options.count("--csc-env") > 0;

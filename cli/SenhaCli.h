@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "fiscal/model/ConversaoServicos.h"
 
 namespace balcao::cli {
 
@@ -28,6 +29,11 @@ std::string LerSenha(const Args& a, const std::string& uso);
 // names an environment variable that holds it. Empty when neither --csc nor
 // --csc-env is given.
 std::string LerCSC(const Args& a, const std::string& uso);
+
+// The CSC's companion: --qrcode 2 or 3 (also 2.00, 3.00), the QR-code
+// version; 3 needs no CSC. `atual` when the option is not given; UsageError
+// (with `uso` appended) for another value.
+TVersaoQrCode LerVersaoQRCode(const Args& a, TVersaoQrCode atual, const std::string& uso);
 
 // A secret kept out of the process list: the value of the environment
 // variable `nome`; UsageError (with `uso` appended) when it is not set.

@@ -1,5 +1,6 @@
 #include "simulador/Assinatura.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <xmlsec/base64.h>
@@ -138,7 +139,32 @@ ResultadoAssinatura VerificarAssinatura(xmlDoc* doc) {
       SemEspacos(Texto(Filho(Filho(Filho(assinatura, "SignedInfo", kNsDsig), "Reference", kNsDsig),
                              "DigestValue", kNsDsig)));
   r.cnpj = cnpj;
+  r.certificado = der;
   return r;
+}
+
+bool AssinaturaSha1Confere(const std::string& certificadoDer, const std::string& dados,
+                           const std::string& assinaturaBase64) {
+  // Standard Base64 only: no blanks, no line breaks, no URL alphabet.
+  if (assinaturaBase64.empty() ||
+      assinaturaBase64.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                         "0123456789+/=") != std::string::npos)
+    return false;
+  const auto assinatura = DeBase64(assinaturaBase64);
+  if (!assinatura || assinatura->empty()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(certificadoDer.data());
+  X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(certificadoDer.size())));
+  if (!cert) return false;
+  Handle<EVP_MD_CTX, EVP_MD_CTX_free> ctx(EVP_MD_CTX_new());
+  if (!ctx) throw std::bad_alloc();
+  const bool confere =
+      EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha1(), nullptr, X509_get0_pubkey(cert.get())) ==
+          1 &&
+      EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(assinatura->data()),
+                       assinatura->size(), reinterpret_cast<const unsigned char*>(dados.data()),
+                       dados.size()) == 1;
+  ERR_clear_error();
+  return confere;
 }
 
 void Assinar(xmlDoc* doc, const std::string& chavePem, const std::string& certificadoPem) {

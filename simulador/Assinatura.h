@@ -26,12 +26,18 @@ struct ResultadoAssinatura {
   std::string detalhe;      // why, for the log
   std::string digestValue;  // DigestValue of the signed element
   std::string cnpj;         // CNPJ of the signing certificate
+  std::string certificado;  // the signing certificate, DER
 };
 
 // Verifies the signature of a standalone document whose root (NFe, evento,
 // inutNFe) holds the signed element (its first child, with an Id) and the
 // Signature after it.
 ResultadoAssinatura VerificarAssinatura(xmlDoc* doc);
+
+// Whether `assinaturaBase64` is the RSA (PKCS#1 v1.5) SHA-1 signature of
+// `dados` made with the key of the DER certificate.
+bool AssinaturaSha1Confere(const std::string& certificadoDer, const std::string& dados,
+                           const std::string& assinaturaBase64);
 
 // Signs the first child of the root of `doc` (which carries an Id) with the
 // server's key, appending the Signature to the root.

@@ -59,6 +59,10 @@ std::string Motivo(int cStat) {
       {298, "Rejeição: Assinatura difere do padrão do Sistema"},
       {394, "Rejeição: Nota Fiscal sem a informação do QR-Code"},
       {395, "Rejeição: Endereço do site da UF da Consulta via QR-Code diverge do previsto"},
+      {396, "Rejeição: Parâmetro do QR-Code inexistente: [Nome do parâmetro do QR Code: xxx]"},
+      {397,
+       "Rejeição: Parâmetro do QR-Code divergente da Nota Fiscal: [Nome do parâmetro do QR "
+       "Code: xxx]"},
       {402, "Rejeição: XML da área de dados com codificação diferente de UTF-8"},
       {404, "Rejeição: Uso de prefixo de namespace não permitido"},
       {452, "Rejeição: Solicitada resposta assíncrona para Lote com somente 1 (uma) NF-e"},
@@ -93,6 +97,7 @@ std::string Motivo(int cStat) {
        "Rejeição: A data do evento não pode ser menor que a data de autorização para NF-e não "
        "emitida em contingência"},
       {580, "Rejeição: O evento exige uma NF-e autorizada"},
+      {583, "Rejeição: Valor da assinatura do qrCode difere do valor calculado"},
       {587, "Rejeição: Usar somente o namespace padrão da NF-e"},
       {588,
        "Rejeição: Não é permitida a presença de caracteres de edição no início/fim da mensagem ou "

@@ -47,6 +47,20 @@ int Inteiro(const std::string& texto, int padrao = 0) {
   return std::stoi(texto);
 }
 
+// An amount as the layout writes it ("0", "12", "12.50") in cents; -1 when
+// it is not one.
+long long Centavos(const std::string& texto) {
+  const auto ponto = texto.find('.');
+  const std::string inteiros = texto.substr(0, ponto);
+  const std::string decimais = ponto == std::string::npos ? "00" : texto.substr(ponto + 1);
+  auto digitos = [](const std::string& t) {
+    return !t.empty() && t.size() <= 13 &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digitos(inteiros) || decimais.size() != 2 || !digitos(decimais)) return -1;
+  return std::stoll(inteiros) * 100 + std::stoll(decimais);
+}
+
 std::string Minusculas(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -336,18 +350,16 @@ int Simulador::ConferirNFe(xmlNode* raiz, std::int64_t agora, std::string& digVa
   const std::int64_t tolerancia = FConfig.atrasoMaximoNFCe * 60;
   if (!emissao || *emissao > agora + tolerancia) return 703;
   if (modelo == 65 && tpEmis == 1 && *emissao < agora - tolerancia) return 704;
-  if (modelo == 65)
-    return ConferirQRCode(TextoDe(raiz, "infNFeSupl/qrCode"), Atributo(inf, "Id").substr(3),
-                          cnpjEmit);
+  if (modelo == 65) return ConferirQRCode(raiz, assinatura.certificado, detalhe);
   return 0;
 }
 
-int Simulador::ConferirQRCode(const std::string& qrCode, const std::string& chave,
-                              const std::string& cnpj) {
+int Simulador::ConferirQRCode(xmlNode* raiz, const std::string& certificado, std::string& detalhe) {
+  xmlNode* inf = Filho(raiz, "infNFe");
+  const std::string qrCode = TextoDe(raiz, "infNFeSupl/qrCode");
   if (qrCode.empty()) return 394;
   const auto p = qrCode.find("?p=");
   if (qrCode.rfind("http", 0) != 0 || p == std::string::npos) return 395;
-  // Version 2.00: key|2|tpAmb|idCSC|hash online, key|2|tpAmb|day|vNF|digVal|idCSC|hash offline.
   const std::string parametros = qrCode.substr(p + 3);
   std::vector<std::string> partes;
   for (std::size_t ini = 0;;) {
@@ -356,9 +368,21 @@ int Simulador::ConferirQRCode(const std::string& qrCode, const std::string& chav
     if (fim == std::string::npos) break;
     ini = fim + 1;
   }
+  const std::string chave = Atributo(inf, "Id").substr(3);
+  if (partes.size() >= 3 && partes[1] == "3")
+    return ConferirQRCode300(inf, partes, parametros, certificado, detalhe);
+
+  // Version 2.00: key|2|tpAmb|idCSC|hash online, key|2|tpAmb|day|vNF|digVal|idCSC|hash offline.
   if (partes.size() != 5 && partes.size() != 8) return 396;
-  if (partes[0] != chave || partes[2] != std::to_string(FConfig.tpAmb)) return 397;
-  const auto emitente = FConfig.cscs.find(cnpj);
+  if (partes[0] != chave) {
+    detalhe = "chNFe";
+    return 397;
+  }
+  if (partes[2] != std::to_string(FConfig.tpAmb)) {
+    detalhe = "tpAmb";
+    return 397;
+  }
+  const auto emitente = FConfig.cscs.find(TextoDe(inf, "emit/CNPJ"));
   if (emitente == FConfig.cscs.end()) return 0;  // CSC unknown here: the hash is not judged
   const auto csc = emitente->second.find(Inteiro(partes[partes.size() - 2], -1));
   if (csc == emitente->second.end()) return 462;
@@ -370,6 +394,45 @@ int Simulador::ConferirQRCode(const std::string& qrCode, const std::string& chav
   std::string hash = partes.back();
   for (char& c : hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return hash == hexa ? 0 : 464;
+}
+
+// Version 3.00, no CSC: key|3|tpAmb online; offline (emission type 9)
+// key|3|tpAmb|day|vNF|tp_idDest|cDest|signature, the signature made by the
+// document's own certificate over everything before it.
+int Simulador::ConferirQRCode300(xmlNode* inf, const std::vector<std::string>& partes,
+                                 const std::string& parametros, const std::string& certificado,
+                                 std::string& detalhe) {
+  // (The schema already refuses a code of the wrong shape.)
+  const bool offline = TextoDe(inf, "ide/tpEmis") == "9";
+  if (partes.size() != (offline ? 8u : 3u)) return 396;
+  auto diverge = [&detalhe](const char* parametro) {
+    detalhe = parametro;
+    return 397;
+  };
+  if (partes[0] != Atributo(inf, "Id").substr(3)) return diverge("chNFe");
+  if (partes[2] != std::to_string(FConfig.tpAmb)) return diverge("tpAmb");
+  if (!offline) return 0;
+
+  const std::string dhEmi = TextoDe(inf, "ide/dhEmi");
+  if (dhEmi.size() < 10 || partes[3] != dhEmi.substr(8, 2)) return diverge("dd");
+  if (Centavos(partes[4]) < 0 || Centavos(partes[4]) != Centavos(TextoDe(inf, "total/ICMSTot/vNF")))
+    return diverge("vNF");
+  // The recipient: 1 CNPJ, 2 CPF, 3 foreign (no document written), none.
+  xmlNode* dest = Filho(inf, "dest");
+  std::string tipo, documento;
+  if (Filho(dest, "CNPJ")) {
+    tipo = "1";
+    documento = TextoDe(dest, "CNPJ");
+  } else if (Filho(dest, "CPF")) {
+    tipo = "2";
+    documento = TextoDe(dest, "CPF");
+  } else if (Filho(dest, "idEstrangeiro")) {
+    tipo = "3";
+  }
+  if (partes[5] != tipo) return diverge("tp_idDest");
+  if (partes[6] != documento) return diverge("cDest");
+  const std::string assinado = parametros.substr(0, parametros.rfind('|'));
+  return AssinaturaSha1Confere(certificado, assinado, partes[7]) ? 0 : 583;
 }
 
 std::string Simulador::ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::string& chave) {
@@ -384,6 +447,8 @@ std::string Simulador::ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::strin
   std::string digVal, detalhe, nProt;
   int cStat = ConferirNFe(raiz, agora, digVal, detalhe);
   std::string motivo = Motivo(cStat);
+  if ((cStat == 396 || cStat == 397) && !detalhe.empty())
+    motivo = Preencher(motivo, "Nome do parâmetro do QR Code", detalhe);
   if (!cStat) {
     const std::string cnpj = TextoDe(inf, "emit/CNPJ").empty()
                                  ? Zeros(std::stoll("0" + TextoDe(inf, "emit/CPF")), 14)

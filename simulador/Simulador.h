@@ -72,7 +72,13 @@ class Simulador {
   // The protNFe of one document of a lot (authorized, or its rejection).
   std::string ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::string& chave);
   int ConferirNFe(xmlNode* raiz, std::int64_t agora, std::string& digVal, std::string& detalhe);
-  int ConferirQRCode(const std::string& qrCode, const std::string& chave, const std::string& cnpj);
+  // The QR code of an NFC-e against the document; `certificado` (DER) the
+  // one of its signature. 0 when it holds; `detalhe` names a differing
+  // parameter.
+  int ConferirQRCode(xmlNode* raiz, const std::string& certificado, std::string& detalhe);
+  int ConferirQRCode300(xmlNode* inf, const std::vector<std::string>& partes,
+                        const std::string& parametros, const std::string& certificado,
+                        std::string& detalhe);
   std::string AssinarRegistro(const std::string& xml);
   std::string Cabecalho(int cUF, int cStat, const std::string& xMotivo, std::int64_t agora);
 

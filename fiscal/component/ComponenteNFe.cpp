@@ -217,18 +217,20 @@ std::string TComponenteNFe::GetURLQRCode(int CUF, TTipoAmbiente TipoAmbiente,
                                          const std::string& AChaveNFe,
                                          const std::string& Destinatario, TDateTime DataHoraEmissao,
                                          Currency ValorTotalNF, Currency ValorTotalICMS,
-                                         const std::string& DigestValue, double Versao) {
+                                         const std::string& DigestValue, double Versao,
+                                         bool DestinatarioEstrangeiro) {
   const TGeralConfNFe& geral = Configuracoes().Geral();
-  if (geral.CSC().empty()) {
+  bool ok = false;
+  DadosQRCodeNFCe dados;
+  dados.Versao = AjustarVersaoQRCode(geral.VersaoQRCode, DblToVersaoDF(Versao, ok));
+  // Version 3.00 has no CSC: an offline code is signed with the certificate.
+  if (dados.Versao != TVersaoQrCode::veqr300 && geral.CSC().empty()) {
     GerarException(
         "CSC não informado: configure o Código de Segurança do Contribuinte (CSC) e o seu "
         "identificador no cadastro do emitente para gerar o QR Code da NFC-e.");
     return {};
   }
 
-  bool ok = false;
-  DadosQRCodeNFCe dados;
-  dados.Versao = AjustarVersaoQRCode(geral.VersaoQRCode, DblToVersaoDF(Versao, ok));
   const std::string UF = CUFtoUF(CUF);
   dados.URLBase =
       LerURLDeParams("NFCe", UF, TipoAmbiente, "URL-QRCode", VersaoQrCodeToDbl(dados.Versao));
@@ -236,14 +238,21 @@ std::string TComponenteNFe::GetURLQRCode(int CUF, TTipoAmbiente TipoAmbiente,
   dados.TipoAmbiente = TipoAmbiente;
   dados.ChaveNFe = AChaveNFe;
   dados.Destinatario = Destinatario;
+  dados.DestinatarioEstrangeiro = DestinatarioEstrangeiro;
   dados.DataHoraEmissao = DateTimeTodh(DataHoraEmissao) +
                           GetUTC(UF, DataHoraEmissao, Configuracoes().WebServices().TimeZoneConf);
   dados.DiaEmissao = DayOf(DataHoraEmissao);
   dados.ValorTotalNF = ValorTotalNF;
   dados.ValorTotalICMS = ValorTotalICMS;
   dados.DigestValue = DigestValue;
-  dados.IdCSC = geral.IdCSC();
-  dados.CSC = geral.CSC();
+  if (dados.Versao == TVersaoQrCode::veqr300) {
+    dados.Assinar = [this](const std::string& bytes) {
+      return SSL().CalcHash(bytes, TSSLDgst::dgstSHA1, TSSLHashOutput::outBase64, true);
+    };
+  } else {
+    dados.IdCSC = geral.IdCSC();
+    dados.CSC = geral.CSC();
+  }
   return MontarQRCodeNFCe(dados);
 }
 

@@ -65,11 +65,14 @@ class TComponenteNFe : public TComponenteDFe {
   // ---- NFC-e addresses ----
   TVersaoQrCode AjustarVersaoQRCode(TVersaoQrCode AVersaoQRCode, TVersaoDF AVersaoXML) const;
   // The QR-code text; Versao is the document's layout version (4.00).
-  // An empty CSC is refused.
+  // Below 3.00 an empty CSC is refused; an offline 3.00 code is signed with
+  // the certificate's key. DestinatarioEstrangeiro: Destinatario is a
+  // foreign id (a 3.00 code writes its kind, not the id).
   std::string GetURLQRCode(int CUF, TTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
                            const std::string& Destinatario, TDateTime DataHoraEmissao,
                            Currency ValorTotalNF, Currency ValorTotalICMS,
-                           const std::string& DigestValue, double Versao);
+                           const std::string& DigestValue, double Versao,
+                           bool DestinatarioEstrangeiro = false);
   std::string GetURLConsultaNFCe(int CUF, TTipoAmbiente TipoAmbiente, double Versao);
 
  protected:

@@ -206,12 +206,13 @@ void NotaFiscal::Assinar() {
 
   if (FNFe->Ide.modelo == 65) {
     const TDest& dest = FNFe->Dest;
-    const std::string destinatario =
-        Trim(!Trim(dest.idEstrangeiro).empty() ? dest.idEstrangeiro : dest.CNPJCPF);
+    const bool estrangeiro = !Trim(dest.idEstrangeiro).empty();
+    const std::string destinatario = Trim(estrangeiro ? dest.idEstrangeiro : dest.CNPJCPF);
     const double versao = FNFe->infNFe.Versao();
-    FNFe->infNFeSupl.qrCode = componente.GetURLQRCode(
-        FNFe->Ide.cUF, FNFe->Ide.tpAmb, NumID(), destinatario, FNFe->Ide.dEmi,
-        FNFe->Total.ICMSTot.vNF, FNFe->Total.ICMSTot.vICMS, assinatura.DigestValue, versao);
+    FNFe->infNFeSupl.qrCode =
+        componente.GetURLQRCode(FNFe->Ide.cUF, FNFe->Ide.tpAmb, NumID(), destinatario,
+                                FNFe->Ide.dEmi, FNFe->Total.ICMSTot.vNF, FNFe->Total.ICMSTot.vICMS,
+                                assinatura.DigestValue, versao, estrangeiro);
     if (versao >= 4.0) {
       FNFe->infNFeSupl.urlChave =
           componente.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, versao);

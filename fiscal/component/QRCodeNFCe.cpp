@@ -9,6 +9,7 @@
 #include "fiscal/model/CodePage.h"
 #include "fiscal/model/UtilNumeros.h"
 #include "fiscal/model/UtilTexto.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -19,11 +20,39 @@ bool HexaMinusculo(int cUF) {
   return cUF == 35 || cUF == 41 || cUF == 50;
 }
 
+// Position 35 of the key: emission type 9, offline contingency.
+bool ChaveOffline(const std::string& chave) {
+  return chave.size() >= 35 && chave[34] == '9';
+}
+
+std::string ComMarcaP(const std::string& base) {
+  return base.find("?p=") == std::string::npos ? base + "?p=" : base;
+}
+
 }  // namespace
+
+std::string ParametrosQRCode300(const DadosQRCodeNFCe& dados) {
+  const std::string chave = CaracteresDaChave(dados.ChaveNFe);
+  const std::string ambiente = dados.TipoAmbiente == TTipoAmbiente::taProducao ? "1" : "2";
+  std::string parametros = chave + "|3|" + ambiente;
+  if (!ChaveOffline(chave)) return parametros;
+  // The recipient: 1 CNPJ, 2 CPF, 3 foreign (whose id is not written);
+  // nothing at all without one.
+  std::string documento = dados.DestinatarioEstrangeiro ? "" : SoCaracteresCNPJ(dados.Destinatario);
+  const char* tipo = dados.DestinatarioEstrangeiro ? "3"
+                     : documento.size() == 14      ? "1"
+                     : documento.size() == 11      ? "2"
+                                                   : "";
+  if (*tipo == '\0') documento.clear();
+  return parametros + "|" + IntToStrZero(dados.DiaEmissao, 2) + "|" +
+         ValorQRCode(dados.ValorTotalNF) + "|" + tipo + "|" + documento;
+}
 
 TVersaoQrCode AjustarVersaoQRCode(TVersaoQrCode AVersaoQRCode, TVersaoDF AVersaoXML) {
   if (AVersaoXML != TVersaoDF::ve400) return TVersaoQrCode::veqr000;
-  return AVersaoQRCode == TVersaoQrCode::veqr200 ? TVersaoQrCode::veqr200 : TVersaoQrCode::veqr100;
+  if (AVersaoQRCode == TVersaoQrCode::veqr200 || AVersaoQRCode == TVersaoQrCode::veqr300)
+    return AVersaoQRCode;
+  return TVersaoQrCode::veqr100;
 }
 
 std::string ValorQRCode(Currency valor) {
@@ -45,6 +74,16 @@ std::string Sha1Hexa(const std::string& bytes) {
 }
 
 std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados) {
+  if (dados.Versao == TVersaoQrCode::veqr300) {
+    const std::string parametros = ParametrosQRCode300(dados);
+    std::string texto = ComMarcaP(dados.URLBase) + parametros;
+    if (ChaveOffline(CaracteresDaChave(dados.ChaveNFe))) {
+      if (!dados.Assinar) throw std::logic_error("QR Code 3.00 offline sem quem o assine");
+      texto += '|';
+      texto += dados.Assinar(parametros);
+    }
+    return texto;
+  }
   const std::string chave = CaracteresDaChave(dados.ChaveNFe);
   const std::string cDest = Trim(dados.Destinatario);
   const std::string ambiente = dados.TipoAmbiente == TTipoAmbiente::taProducao ? "1" : "2";
@@ -68,8 +107,8 @@ std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados) {
                "&cIdToken=";
   } else {
     entrada = chave + "|2|" + ambiente + "|";
-    const bool offline = chave.size() >= 35 && chave[34] == '9';
-    if (offline) entrada += IntToStrZero(dados.DiaEmissao, 2) + "|" + sNF + "|" + digValHex + "|";
+    if (ChaveOffline(chave))
+      entrada += IntToStrZero(dados.DiaEmissao, 2) + "|" + sNF + "|" + digValHex + "|";
   }
 
   const std::string hash = Sha1Hexa(entrada + cIdCSC + dados.CSC);
@@ -78,8 +117,7 @@ std::string MontarQRCodeNFCe(const DadosQRCodeNFCe& dados) {
     const char* separador = base.find('?') == std::string::npos ? "?" : "&";
     return base + separador + entrada + cIdCSC + "&cHashQRCode=" + hash;
   }
-  const char* marca = base.find("?p=") == std::string::npos ? "?p=" : "";
-  return base + marca + entrada + cIdCSC + "|" + hash;
+  return ComMarcaP(base) + entrada + cIdCSC + "|" + hash;
 }
 
 }  // namespace balcao

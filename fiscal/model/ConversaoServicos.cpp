@@ -68,6 +68,7 @@ constexpr ParCodigo<TVersaoQrCode> kVersaoQrCode[] = {
     {"0", TVersaoQrCode::veqr000},
     {"1", TVersaoQrCode::veqr100},
     {"2", TVersaoQrCode::veqr200},
+    {"3", TVersaoQrCode::veqr300},
 };
 
 constexpr ParCodigo<TIndicadorEmissor> kIndicadorEmissor[] = {
@@ -186,6 +187,11 @@ std::string VersaoQrCodeToStr(TVersaoQrCode t) {
   return MembroParaCodigo(t, kVersaoQrCode);
 }
 
+TVersaoQrCode StrToVersaoQrCode(std::string_view s, bool& ok) {
+  if (s.size() == 4 && s.substr(1) == ".00") s = s.substr(0, 1);
+  return CodigoParaMembro(s, ok, kVersaoQrCode);
+}
+
 double VersaoQrCodeToDbl(TVersaoQrCode t) {
   switch (t) {
     case TVersaoQrCode::veqr000:
@@ -194,6 +200,8 @@ double VersaoQrCodeToDbl(TVersaoQrCode t) {
       return 1;
     case TVersaoQrCode::veqr200:
       return 2;
+    case TVersaoQrCode::veqr300:
+      return 3;
   }
   return 0;
 }

@@ -78,7 +78,7 @@ enum class TStatusNFe {
 };
 
 enum class TIndicadorNFe { inTodas, inSemManifestacaoComCiencia, inSemManifestacaoSemCiencia };
-enum class TVersaoQrCode { veqr000, veqr100, veqr200 };
+enum class TVersaoQrCode { veqr000, veqr100, veqr200, veqr300 };
 enum class TIndicadorEmissor { ieTodos, ieRaizCNPJDiferente };
 enum class TIndicadorContinuacao { icNaoPossuiMaisDocumentos, icPossuiMaisDocumentos };
 // Read only.
@@ -124,7 +124,9 @@ std::optional<TSchemaNFe> StrToSchemaNFe(std::string_view s);
 
 std::string IndicadorNFeToStr(TIndicadorNFe t);
 std::string VersaoQrCodeToStr(TVersaoQrCode t);
-// 0, 1, 2.
+// "0", "1", "2", "3", or the number as the settings write it ("2.00").
+TVersaoQrCode StrToVersaoQrCode(std::string_view s, bool& ok);
+// 0, 1, 2, 3.
 double VersaoQrCodeToDbl(TVersaoQrCode t);
 std::string IndicadorEmissorToStr(TIndicadorEmissor t);
 std::string IndicadorContinuacaoToStr(TIndicadorContinuacao t);

@@ -86,6 +86,22 @@ OpcoesVenda Contingencia() {
   return o;
 }
 
+// Authorized after the deadline (cStat 150): a receipt like any authorized one.
+OpcoesVenda ForaDePrazo() {
+  OpcoesVenda o;
+  o.cStat = 150;
+  return o;
+}
+
+// Offline with the QR code 3.00: the longest text the receipt carries, with
+// the certificate's signature.
+OpcoesVenda ContingenciaQRCode300() {
+  OpcoesVenda o = Contingencia();
+  o.ComCPF = true;
+  o.VersaoQRCode = TVersaoQrCode::veqr300;
+  return o;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Casos, DanfePDF,
     ::testing::Values(
@@ -119,6 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
             {"EMITIDA EM CONTINGÊNCIA", "Pendente de autorização", "CONSUMIDOR NÃO IDENTIFICADO",
              "DANFE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS"},
             {"Protocolo de autorização"}},
+        CasoPDF{"AutorizadaForaDePrazo80",
+                ForaDePrazo(),
+                80,
+                false,
+                {"Protocolo de autorização: 135240000098765"},
+                {"CONTINGÊNCIA", "HOMOLOGAÇÃO"}},
+        CasoPDF{"ContingenciaQRCode300_58",
+                ContingenciaQRCode300(),
+                58,
+                false,
+                {"EMITIDA EM CONTINGÊNCIA", "CONSUMIDOR CPF: 529.982.247-25"},
+                {"Protocolo de autorização"}},
         CasoPDF{"Cancelada80", {}, 80, true, {"NFe Cancelada"}, {}}),
     [](const auto& info) { return std::string(info.param.nome); });
 

@@ -137,9 +137,19 @@ TEST(ConversaoServicos, CodigosDasRespostasEPedidos) {
   };
   for (const CasoQr& c :
        {CasoQr{TVersaoQrCode::veqr000, "0", 0}, CasoQr{TVersaoQrCode::veqr100, "1", 1},
-        CasoQr{TVersaoQrCode::veqr200, "2", 2}}) {
+        CasoQr{TVersaoQrCode::veqr200, "2", 2}, CasoQr{TVersaoQrCode::veqr300, "3", 3}}) {
     EXPECT_EQ(VersaoQrCodeToStr(c.versao), c.texto);
     EXPECT_DOUBLE_EQ(VersaoQrCodeToDbl(c.versao), c.numero);
+    bool ok = false;
+    EXPECT_EQ(StrToVersaoQrCode(c.texto, ok), c.versao);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(StrToVersaoQrCode(std::string(c.texto) + ".00", ok), c.versao);
+    EXPECT_TRUE(ok);
+  }
+  for (const char* invalido : {"", "4", "3.0", "2.50", "x"}) {
+    bool ok = true;
+    StrToVersaoQrCode(invalido, ok);
+    EXPECT_FALSE(ok) << invalido;
   }
 
   // Read-only codes: every code, and one unknown.

@@ -292,7 +292,7 @@ std::string AgoraLocal(int segundos, bool comFuso) {
 namespace {
 
 std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& dEmi, int itens,
-                           const std::string& pasta) {
+                           const std::string& pasta, const OpcoesNFCe& opcoes) {
   std::string det;
   for (int i = 1; i <= itens; ++i) {
     det += std::string(i > 1 ? "," : "") + R"({"Prod": {"nItem": )" + std::to_string(i) +
@@ -311,14 +311,20 @@ std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& d
                            cNF + R"(, "natOp": "VENDA AO CONSUMIDOR", "modelo": 65,
           "serie": 1, "nNF": )" +
                            std::to_string(nNF) + R"(, "dEmi": ")" + dEmi + R"(",
-          "tpNF": "1", "idDest": "1", "cMunFG": 3550308, "tpImp": "4", "tpEmis": "1",
+          "tpNF": "1", "idDest": "1", "cMunFG": 3550308, "tpImp": "4", "tpEmis": ")" +
+                           (opcoes.offline
+                                ? R"(9", "dhCont": ")" + dEmi +
+                                      R"(", "xJust": "SEM COMUNICACAO COM A SEFAZ AUTORIZADORA)"
+                                : std::string("1")) +
+                           R"(",
           "tpAmb": "2", "finNFe": "1", "indFinal": "1", "indPres": "1", "verProc": "Balcao"},
   "Emit": {"CNPJCPF": ")" + kCnpjLoja +
                            R"(", "xNome": "LOJA DE TESTE LTDA", "IE": "110042490114",
            "CRT": "1",
            "EnderEmit": {"xLgr": "RUA DAS FLORES", "nro": "5", "xBairro": "CENTRO",
                          "cMun": 3550308, "xMun": "SAO PAULO", "UF": "SP", "CEP": 1001000}},
-  "Dest": {"indIEDest": "9"},
+  "Dest": )" + (opcoes.dest.empty() ? std::string(R"({"indIEDest": "9"})") : opcoes.dest) +
+                           R"(,
   "Det": [)" + det + R"(],
   "Total": {"ICMSTot": {"vProd": ")" +
                            total + R"(", "vNF": ")" + total + R"("}},
@@ -330,10 +336,11 @@ std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& d
   const std::string saida = pasta + "/assinada-" + std::to_string(nNF) + ".xml";
   const std::string pfx = std::string(BALCAO_SHARED_DIR) +
                           "/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx";
-  const auto [status, texto] = Executar(
-      "BALCAO_HOME=" + ShellQuote(pasta) + " SENHA_PFX=minhasenha CSC_TESTE=" + kCscLoja + " " +
-      ShellQuote(BALCAO_CLI) + " nfe assinar " + ShellQuote(entrada) + " --pfx " + ShellQuote(pfx) +
-      " --senha-env SENHA_PFX --csc-id 000001 --csc-env CSC_TESTE -o " + ShellQuote(saida));
+  const auto [status, texto] =
+      Executar("BALCAO_HOME=" + ShellQuote(pasta) + " SENHA_PFX=minhasenha CSC_TESTE=" + kCscLoja +
+               " " + ShellQuote(BALCAO_CLI) + " nfe assinar " + ShellQuote(entrada) + " --pfx " +
+               ShellQuote(pfx) + " --senha-env SENHA_PFX --csc-id 000001 --csc-env CSC_TESTE" +
+               (opcoes.qrCode300 ? " --qrcode 3" : "") + " -o " + ShellQuote(saida));
   if (status != 0) throw std::runtime_error("balcao-cli nfe assinar: " + texto);
   return SemDeclaracao(ReadAll(saida));
 }
@@ -341,13 +348,15 @@ std::string AssinarPeloCli(int nNF, const std::string& cNF, const std::string& d
 }  // namespace
 
 std::string NFCeAssinadaPeloCli(int nNF, const std::string& cNF, const std::string& pasta,
-                                int itens) {
+                                int itens, const OpcoesNFCe& opcoes) {
   // The writer adds the state's UTC offset by its own rule; the emission
   // must be "now" whatever offset it writes.
-  std::string nfe = AssinarPeloCli(nNF, cNF, AgoraLocal(), itens, pasta);
+  const int antes = -opcoes.diasAtras * 86400;
+  std::string nfe = AssinarPeloCli(nNF, cNF, AgoraLocal(antes), itens, pasta, opcoes);
   const std::string dhEmi = Campo(nfe, "dhEmi");
   const int horas = std::stoi(dhEmi.substr(19, 3));
-  if (horas != -3) nfe = AssinarPeloCli(nNF, cNF, AgoraLocal((horas + 3) * 3600), itens, pasta);
+  if (horas != -3)
+    nfe = AssinarPeloCli(nNF, cNF, AgoraLocal(antes + (horas + 3) * 3600), itens, pasta, opcoes);
   return nfe;
 }
 

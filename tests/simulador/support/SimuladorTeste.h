@@ -104,10 +104,18 @@ std::string SemDeclaracao(std::string xml);
 // or with the offset.
 std::string AgoraLocal(int segundos = 0, bool comFuso = false);
 
+// What sets a document signed by balcao-cli apart from the plain sale.
+struct OpcoesNFCe {
+  bool qrCode300 = false;  // QR code 3.00 (no CSC) instead of 2.00
+  bool offline = false;    // emission type 9
+  std::string dest;        // the JSON of Dest; empty: an anonymous consumer
+  int diasAtras = 0;       // emitted this many days ago
+};
+
 // An NFC-e of the fixture shop with `itens` items, signed by balcao-cli with
 // the fixture certificate.
 std::string NFCeAssinadaPeloCli(int nNF, const std::string& cNF, const std::string& pasta,
-                                int itens = 1);
+                                int itens = 1, const OpcoesNFCe& opcoes = {});
 // The document's access key recomputed from its fields (Id and cDV).
 std::string RecomporChave(std::string nfe);
 // `xml` with the enveloped signature of its `elemento` (which has an Id) made

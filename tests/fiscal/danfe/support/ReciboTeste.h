@@ -28,6 +28,7 @@ struct OpcoesVenda {
   bool ComCPF = true;
   bool Autorizada = true;  // a protocol of the authority (cStat 100)
   int cStat = 100;
+  TVersaoQrCode VersaoQRCode = TVersaoQrCode::veqr200;
 };
 
 // Fills a sale of `Itens` items (the first one with an accented name), a
@@ -101,6 +102,7 @@ class VendaAssinada {
   explicit VendaAssinada(const OpcoesVenda& o = {}) {
     ConfigurarComoLoja(Componente, Pasta.Caminho());
     Componente.Configuracoes().WebServices().Ambiente = o.Ambiente;
+    Componente.Configuracoes().Geral().VersaoQRCode = o.VersaoQRCode;
     NotaFiscal& nota = Componente.NotasFiscais().Add();
     MontarVenda(nota.NFe(), o);
     nota.Assinar();
