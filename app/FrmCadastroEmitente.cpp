@@ -91,6 +91,10 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   certificado = Campo("certificado", "certificado", false);
   Button1 = new QPushButton("...");
   Button1->setToolTip(QString::fromUtf8("Escolher o certificado digital do emitente"));
+  cbVersaoQRCode = new QComboBox;
+  cbVersaoQRCode->addItems({"2.00", "3.00"});
+  cbVersaoQRCode->setToolTip(QString::fromUtf8(
+      "2.00: QR Code com o CSC; 3.00: sem CSC, assinado com o certificado na contingência"));
   ID_CSC = Campo("ID_CSC", "id_csc", false);
   token_csc = Campo("token_csc", nullptr, false);
   token_csc->setMaxLength(100);  // stored protected, which takes more room
@@ -139,6 +143,7 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   linhaPfx->addWidget(btnArquivoPfx);
   f3->addRow("Arquivo do Certificado (PFX)", linhaPfx);
   f3->addRow("Senha do Certificado", senha_pfx);
+  f3->addRow("Versão QR Code", cbVersaoQRCode);
   f3->addRow("ID CSC", ID_CSC);
   f3->addRow("TOKEN CSC", token_csc);
   auto* g4 = new QGroupBox("Impressão");
@@ -184,6 +189,12 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
   connect(cidade, &QComboBox::editTextChanged, this, [this] {
     if (!FCarregando) AtualizarCodigoCidade();
   });
+  auto ajustarCSC = [this](int versao) {
+    const QString dica = versao == 1 ? QString::fromUtf8("opcional no QR Code 3.00") : QString();
+    ID_CSC->setPlaceholderText(dica);
+    token_csc->setPlaceholderText(dica);
+  };
+  connect(cbVersaoQRCode, &QComboBox::currentIndexChanged, this, ajustarCSC);
   porta_escpos->setEnabled(false);
   connect(rgImpressora, &TRadioGroup::Mudou, this,
           [this](int i) { porta_escpos->setEnabled(i == 1); });
@@ -263,6 +274,7 @@ void TFrmCadastroEmitente::CarregarCampos() {
   cbRegime->setCurrentIndex(Tabela.Valor("regime").isValid() ? Tabela.AsInteger("regime") : -1);
   rgImpressora->SetItemIndex(Tabela.AsInteger("impressora") == 1 ? 1 : 0);
   cbLarguraPapel->setCurrentIndex(Tabela.AsInteger("largura_papel") == 58 ? 1 : 0);
+  cbVersaoQRCode->setCurrentIndex(Tabela.AsString("versao_qrcode").trimmed() == "3.00" ? 1 : 0);
   for (const auto& [edit, campo] :
        {std::pair<QLineEdit*, const char*>{token_csc, "token_csc"}, {senha_pfx, "senha_pfx"}}) {
     try {
@@ -334,6 +346,7 @@ void TFrmCadastroEmitente::Salvar() {
   Tabela.SetValor("regime",
                   cbRegime->currentIndex() < 0 ? QVariant() : QVariant(cbRegime->currentIndex()));
   Tabela.SetValor("certificado", certificado->text().trimmed());
+  Tabela.SetValor("versao_qrcode", cbVersaoQRCode->currentText());
   Tabela.SetValor("id_csc", ID_CSC->text().trimmed());
   Tabela.SetValor("token_csc", token);
   Tabela.SetValor("arquivo_pfx", arquivo_pfx->text().trimmed());

@@ -39,7 +39,8 @@ class TFrmCadastroEmitente : public QWidget {
   TRadioGroup* rgAmbiente;  // 0 "Produção", 1 "Homologação"
   QComboBox* cbRegime;
   QLineEdit* certificado;
-  QPushButton* Button1;  // certificate choice
+  QPushButton* Button1;       // certificate choice
+  QComboBox* cbVersaoQRCode;  // "2.00" (with the CSC), "3.00" (no CSC)
   QLineEdit* ID_CSC;
   QLineEdit* token_csc;
   QLineEdit* arquivo_pfx;

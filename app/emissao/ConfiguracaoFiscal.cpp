@@ -174,6 +174,12 @@ void AjustarNFCe(TComponenteNFe& componente, const TTabela& emitente,
   if (temEmitente) {
     conf.Geral().SetIdCSC(Campo(emitente, "id_csc").trimmed().toStdString());
     conf.Geral().SetCSC(AbrirSegredo(Campo(emitente, "token_csc")).trimmed().toStdString());
+    // "2.00" or "3.00"; a record that says nothing keeps the fixed 2.00.
+    bool ok = false;
+    const TVersaoQrCode versao =
+        StrToVersaoQrCode(Campo(emitente, "versao_qrcode").trimmed().toStdString(), ok);
+    if (ok && (versao == TVersaoQrCode::veqr200 || versao == TVersaoQrCode::veqr300))
+      conf.Geral().VersaoQRCode = versao;
   }
   conf.Arquivos().Salvar = true;
   conf.Arquivos().EmissaoPathNFe = true;

@@ -110,6 +110,7 @@ TDefCampos CamposEmitente() {
       Txt("senha_pfx", 140)};
   for (TDefCampo& c : CamposImpressora()) campos.push_back(std::move(c));
   campos.push_back(Txt("pacote_schemas", 40));
+  campos.push_back(Txt("versao_qrcode", 4));
   return campos;
 }
 
@@ -177,8 +178,9 @@ bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo) {
   // A record older than the package setting keeps validating with the
   // package it always had.
   campos.push_back(Txt("pacote_schemas", 40));
+  campos.push_back(Txt("versao_qrcode", 4));
   return AcrescentarCampos(tabela, arquivo, campos,
-                           {QVariant(), QVariant(), 0, QVariant(), 80, QVariant()});
+                           {QVariant(), QVariant(), 0, QVariant(), 80, QVariant(), QVariant()});
 }
 
 }  // namespace balcao::app

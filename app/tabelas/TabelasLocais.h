@@ -38,8 +38,9 @@ void SalvarTabela(const TTabela& tabela, const QString& arquivo, bool formatar =
 // Returns whether it upgraded.
 bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo);
 // Emitter file without the later fields: rebuilt with `arquivo_pfx`
-// text(255), `senha_pfx` text(140), the printer fields and `pacote_schemas`
-// text(40, empty: the schema package the record always had) after its own.
+// text(255), `senha_pfx` text(140), the printer fields, `pacote_schemas`
+// text(40, empty: the schema package the record always had) and
+// `versao_qrcode` text(4, empty: QR code 2.00) after its own.
 bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo);
 
 }  // namespace balcao::app

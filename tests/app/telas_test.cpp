@@ -457,8 +457,10 @@ TEST_F(TelasTest, EmitenteSalvoDuasVezesComSegredosCifrados) {
 
 TEST_F(TelasTest, EmitenteAntigoComCscEmClaroEAtualizado) {
   TDefCampos antigos = CamposEmitente();
-  std::erase_if(antigos, [](const TDefCampo& c) {  // no certificate-file or printer fields
-    return QStringList{"arquivo_pfx", "senha_pfx", "impressora", "porta_escpos", "largura_papel"}
+  // No certificate-file, printer or QR-code version fields.
+  std::erase_if(antigos, [](const TDefCampo& c) {
+    return QStringList{"arquivo_pfx",  "senha_pfx",     "impressora",
+                       "porta_escpos", "largura_papel", "versao_qrcode"}
         .contains(c.Nome);
   });
   TTabela velho;
@@ -478,11 +480,13 @@ TEST_F(TelasTest, EmitenteAntigoComCscEmClaroEAtualizado) {
   TFrmCadastroEmitente tela;
   tela.show();
   EXPECT_EQ(tela.token_csc->text(), "CSC-EM-CLARO");
+  EXPECT_EQ(tela.cbVersaoQRCode->currentText(), "2.00");
   tela.btnSalvar->click();
   TTabela t;
   t.Carregar(ArquivoDados("emitente.xml"));
   EXPECT_TRUE(t.TemCampo("arquivo_pfx"));
   EXPECT_EQ(t.AsInteger("largura_papel"), 80);
+  EXPECT_EQ(t.AsString("versao_qrcode"), "2.00");
   EXPECT_TRUE(SegredoProtegido(t.AsString("token_csc")));
   EXPECT_EQ(AbrirSegredo(t.AsString("token_csc")), "CSC-EM-CLARO");
 }

@@ -36,6 +36,7 @@ struct Emitente {
   QString arquivoPfx;
   QString senhaPfx;
   QString certificado;
+  QString versaoQrCode;
 };
 
 TTabela TabelaEmitente(const Emitente& e) {
@@ -50,6 +51,7 @@ TTabela TabelaEmitente(const Emitente& e) {
   t.SetValor("arquivo_pfx", e.arquivoPfx);
   t.SetValor("senha_pfx", ProtegerSegredo(e.senhaPfx));
   t.SetValor("certificado", e.certificado);
+  t.SetValor("versao_qrcode", e.versaoQrCode);
   t.Post();
   return t;
 }
@@ -67,6 +69,7 @@ TEST_F(ConfiguracaoFiscal, AjustarNFCeTomaDoEmitenteOQueEleTemEGuardaAsPastas) {
     std::string uf;
     TTipoAmbiente ambiente;
     std::string idCsc, csc;
+    TVersaoQrCode versaoQrCode = TVersaoQrCode::veqr200;  // nothing said: the fixed 2.00
   };
   const Caso casos[] = {
       {"sem emitente", false, {}, "SP", TTipoAmbiente::taProducao, "", ""},
@@ -105,6 +108,28 @@ TEST_F(ConfiguracaoFiscal, AjustarNFCeTomaDoEmitenteOQueEleTemEGuardaAsPastas) {
        TTipoAmbiente::taHomologacao,
        "000012",
        "TOKEN 1"},
+      {"QR Code 3.00 sem CSC",
+       true,
+       {.estado = "SP", .ambiente = 1, .versaoQrCode = "3.00"},
+       "SP",
+       TTipoAmbiente::taHomologacao,
+       "",
+       "",
+       TVersaoQrCode::veqr300},
+      {"QR Code 2.00",
+       true,
+       {.estado = "SP", .ambiente = 1, .idCsc = "4", .tokenCsc = "Y", .versaoQrCode = "2.00"},
+       "SP",
+       TTipoAmbiente::taHomologacao,
+       "000004",
+       "Y"},
+      {"versão desconhecida fica em 2.00",
+       true,
+       {.estado = "SP", .ambiente = 1, .idCsc = "5", .tokenCsc = "Z", .versaoQrCode = "1.00"},
+       "SP",
+       TTipoAmbiente::taHomologacao,
+       "000005",
+       "Z"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.descricao);
@@ -117,6 +142,7 @@ TEST_F(ConfiguracaoFiscal, AjustarNFCeTomaDoEmitenteOQueEleTemEGuardaAsPastas) {
     EXPECT_EQ(conf.WebServices().Ambiente, caso.ambiente);
     EXPECT_EQ(conf.Geral().IdCSC(), caso.idCsc);
     EXPECT_EQ(conf.Geral().CSC(), caso.csc);
+    EXPECT_EQ(conf.Geral().VersaoQRCode, caso.versaoQrCode);
     EXPECT_EQ(conf.Arquivos().PathSalvar(), Em("GERADAS"));
     EXPECT_EQ(conf.Arquivos().PathSchemas(), Em("SCHEMAS"));
     EXPECT_EQ(conf.Arquivos().PathNFe, Em("Transmitidas"));
