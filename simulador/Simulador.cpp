@@ -47,6 +47,11 @@ int Inteiro(const std::string& texto, int padrao = 0) {
   return std::stoi(texto);
 }
 
+// 100, or 150: authorized after the deadline.
+bool UsoAutorizado(int cStat) {
+  return cStat == 100 || cStat == 150;
+}
+
 // An amount as the layout writes it ("0", "12", "12.50") in cents; -1 when
 // it is not one.
 long long Centavos(const std::string& texto) {
@@ -462,12 +467,15 @@ std::string Simulador::ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::strin
     reg.tpEmis = Inteiro(TextoDe(ide, "tpEmis"));
     reg.cUF = cUF;
     reg.digVal = digVal;
-    reg.cStat = 100;
+    // An offline document sent more than 7 days after its emission is
+    // authorized late: 150.
+    const auto emissao = LerDataHora(TextoDe(ide, "dhEmi"));
+    reg.cStat = reg.tpEmis == 9 && emissao && *emissao < agora - 7 * 86400 ? 150 : 100;
     reg.autorizadaEm = agora;
     // The check for duplicates and the write are one step.
     auto trava = FBase.Travar();
     if (auto mesma = FBase.NFe(chave)) {
-      cStat = mesma->cStat == 100 ? 204 : 218;
+      cStat = UsoAutorizado(mesma->cStat) ? 204 : 218;
       motivo = Preencher(Motivo(cStat), "nRec", mesma->nProt);
     } else if (FBase.NumeroInutilizado(cnpj, reg.modelo, reg.serie, reg.nNF)) {
       cStat = 206;
@@ -476,15 +484,15 @@ std::string Simulador::ProcessarNFe(xmlNode* nfe, std::int64_t agora, std::strin
       cStat = 539;
       motivo = Preencher(Preencher(Motivo(539), "chNFe", outra->chave), "nRec", outra->nProt);
     } else {
-      cStat = 100;
-      motivo = Motivo(100);
+      cStat = reg.cStat;
+      motivo = Motivo(cStat);
       reg.nProt = nProt = FBase.NovoProtocolo(cUF, AnoDe(DataHora(agora)));
       std::string prot = "<protNFe xmlns=\"" + std::string(kNsNFe) +
                          "\" versao=\"4.00\"><infProt Id=\"ID" + nProt + "\">" +
                          Elemento("tpAmb", std::to_string(FConfig.tpAmb)) +
                          Elemento("verAplic", VerAplic(cUF)) + Elemento("chNFe", chave) +
                          Elemento("dhRecbto", DataHora(agora)) + Elemento("nProt", nProt) +
-                         Elemento("digVal", digVal) + Elemento("cStat", "100") +
+                         Elemento("digVal", digVal) + Elemento("cStat", std::to_string(cStat)) +
                          Elemento("xMotivo", motivo) + "</infProt></protNFe>";
       reg.protNFe = AssinarRegistro(prot);
       FBase.GravarNFe(reg);
@@ -713,7 +721,7 @@ std::string Simulador::Evento(Mensagem& m) {
       // on a document that is no longer authorized: 580.
       if (duplicado)
         cStat = 573;
-      else if (nota->cStat != 100)
+      else if (!UsoAutorizado(nota->cStat))
         cStat = 580;
       else if (tpEvento == 110111 && TextoDe(inf, "detEvento/nProt") != nota->nProt)
         cStat = 222;

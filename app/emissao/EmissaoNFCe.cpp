@@ -11,6 +11,7 @@
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/danfe/NFeDANFEClass.h"
+#include "fiscal/model/ProcNFe.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
 
@@ -21,9 +22,6 @@ namespace {
 constexpr int kSerie = 1;
 constexpr int kNaoConstaNaBase = 217;
 
-bool Autorizado(int cStat) {
-  return cStat == 100 || cStat == 150;
-}
 bool Denegado(int cStat) {
   return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303;
 }
@@ -228,7 +226,7 @@ TEmissaoNFCe::Consulta TEmissaoNFCe::ConsultarPendente(TDiarioNumeracao& diario,
     return Consulta::SemResposta;
   }
   const int cStat = consulta.cStat;
-  if (Autorizado(cStat)) {
+  if (UsoAutorizado(cStat)) {
     e.estado = TEstadoNumero::enAutorizada;
     e.cStat = cStat;
     e.xMotivo = consulta.XMotivo;
@@ -328,7 +326,7 @@ TResultadoEmissao TEmissaoNFCe::Emitir(const TVenda& venda, TTabela& emitente) {
   const TProcNFe& proc = nota.NFe().procNFe;
   e.cStat = proc.cStat;
   e.xMotivo = proc.xMotivo;
-  if (Autorizado(proc.cStat) && nota.Confirmada()) {
+  if (UsoAutorizado(proc.cStat) && nota.Confirmada()) {
     e.estado = TEstadoNumero::enAutorizada;
     e.protocolo = proc.nProt;
     e.arquivo = nota.NomeArq;

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "fiscal/model/ProcNFe.h"
 #include "fiscal/model/RecursoC.h"
 #include "fiscal/model/UtilArquivos.h"
 
@@ -102,9 +103,6 @@ const QRegularExpression& ChaveNoNome() {
   return re;
 }
 
-bool Autorizada(int cStat) {
-  return cStat == 100 || cStat == 150;
-}
 bool CancelamentoRegistrado(const TCampos& c) {
   const QString tipo = Campo(c, "procEventoNFe/evento/infEvento/tpEvento");
   const int cStat = Campo(c, "procEventoNFe/retEvento/infEvento/cStat").toInt();
@@ -165,7 +163,7 @@ std::vector<TDocumentoMensal> DocumentosDoMes(const QString& pastaPrograma,
     QString raiz;
     const TCampos c = LerCampos(LerDocumento(arquivo), raiz);
     if (raiz != "nfeProc") continue;  // signed but never authorized
-    if (!Autorizada(Campo(c, "nfeProc/protNFe/infProt/cStat").toInt())) continue;
+    if (!UsoAutorizado(Campo(c, "nfeProc/protNFe/infProt/cStat").toInt())) continue;
     const QString emissao = Campo(c, "nfeProc/NFe/infNFe/ide/dhEmi");
     if (!DoMes(emissao, mes)) continue;
     const QString chave = Campo(c, "nfeProc/protNFe/infProt/chNFe");

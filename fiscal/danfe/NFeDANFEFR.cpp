@@ -11,6 +11,7 @@
 #include "fiscal/danfe/PintorRelatorio.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/model/ProcNFe.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
 #include "fiscal/webservices/NFeEnvEvento.h"
@@ -19,9 +20,6 @@
 namespace balcao {
 namespace {
 
-bool Autorizada(int cStat) {
-  return cStat == 100 || cStat == 150;
-}
 bool Cancelada(int cStat) {
   return cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155;
 }
@@ -41,7 +39,7 @@ bool PodeImprimirDANFE(const TNFe& NFe, const TNFeDANFEClass& impressora) {
   if (NFe.Ide.tpAmb == TTipoAmbiente::taHomologacao) return true;
   if (NFe.Ide.tpEmis != TTipoEmissao::teNormal) return true;
   const int cStat = NFe.procNFe.cStat;
-  if (Autorizada(cStat) || Cancelada(cStat)) return true;
+  if (UsoAutorizado(cStat) || Cancelada(cStat)) return true;
   // A protocol given by the caller stands for the authority's answer.
   return cStat == 0 && !Trim(impressora.ProtocoloNFe).empty();
 }

@@ -11,6 +11,13 @@
 
 namespace balcao {
 
+// An answer that authorizes the document's use: 100, or 150 (authorized
+// after the deadline), which the receipt, the storage and the export treat
+// alike.
+inline bool UsoAutorizado(int cStat) {
+  return cStat == 100 || cStat == 150;
+}
+
 class TProcNFe : public Copiavel<TProcNFe> {
  public:
   // File mode: the signed NF-e and one answer holding its protocol.

@@ -173,6 +173,28 @@ TEST_F(AutorizacaoTest, ConferenciasDoDocumento) {
       "253");
 }
 
+TEST_F(AutorizacaoTest, ContingenciaEnviadaDepoisDeSeteDiasAutorizadaForaDePrazo) {
+  struct Caso {
+    int dias;
+    const char* cStat;
+    const char* xMotivo;
+  };
+  for (const Caso& c : {Caso{1, "100", "Autorizado o uso da NF-e"},
+                        Caso{8, "150", "Autorizado o uso da NF-e, autorização fora de prazo"}}) {
+    SCOPED_TRACE(c.dias);
+    OpcoesNFCe contingencia;
+    contingencia.offline = true;
+    contingencia.diasAtras = c.dias;
+    const std::string nfe = NFCeAssinadaPeloCli(300 + c.dias, "2718281" + std::to_string(c.dias),
+                                                arquivos->Caminho(), 1, contingencia);
+    const std::string prot = ElementoInteiro(Autorizar(nfe), "protNFe");
+    EXPECT_EQ(Campo(prot, "cStat"), c.cStat) << prot;
+    EXPECT_EQ(Campo(prot, "xMotivo"), c.xMotivo);
+    // Authorized either way: sent again it is a duplicate, not a new document.
+    EXPECT_EQ(Campo(ElementoInteiro(Autorizar(nfe), "protNFe"), "cStat"), "204");
+  }
+}
+
 TEST_F(AutorizacaoTest, DuplicidadeComAMesmaChave204EComOutra539) {
   const std::string primeira = Variante(200, [](std::string n) { return n; });
   const std::string prot = ElementoInteiro(Autorizar(primeira), "protNFe");
