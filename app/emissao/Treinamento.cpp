@@ -194,6 +194,7 @@ void CriarTreinamento(const QString& pastaPrograma) {
   emitente.SetValor("regime", 0);
   emitente.SetValor("id_csc", kIdCscTreinamento);
   emitente.SetValor("token_csc", ProtegerSegredo(Aleatorio(32, "0123456789ABCDEF")));
+  emitente.SetValor("versao_qrcode", "3.00");
   emitente.SetValor("arquivo_pfx", pfx);
   emitente.SetValor("senha_pfx", ProtegerSegredo(senha));
   emitente.SetValor("pacote_schemas", kPacoteSchemasAtual);
@@ -209,6 +210,8 @@ void AplicarGuardaTreinamento(TComponenteNFe& componente, const QString& pastaPr
   TConfiguracoesNFe& conf = componente.Configuracoes();
   conf.WebServices().Ambiente = TTipoAmbiente::taHomologacao;
   if (conf.Arquivos().PacoteSchemas.empty()) conf.Arquivos().PacoteSchemas = kPacoteSchemasAtual;
+  // Training issues today's QR code, signed by the certificate, no CSC.
+  conf.Geral().VersaoQRCode = TVersaoQrCode::veqr300;
   conf.Arquivos().SetIniServicos(Arquivo(pastaPrograma, "NFeServicos.ini").toStdString());
   conf.WebServices().SetPastaCertificadosRaiz(Arquivo(pastaPrograma, "raizes").toStdString());
   componente.SSL().SomenteLoopback = true;

@@ -44,9 +44,10 @@ bool EmTreinamento(const QString& pastaPrograma);
 // folder already has an emitter.
 void CriarTreinamento(const QString& pastaPrograma);
 
-// In training: homologation, the current schema package when the emitter
-// names none, the simulator's endpoint table, its server certificate among
-// the trusted roots, and sends only to loopback. Nothing outside training.
+// In training: homologation, QR code 3.00, the current schema package when
+// the emitter names none, the simulator's endpoint table, its server
+// certificate among the trusted roots, and sends only to loopback. Nothing
+// outside training.
 void AplicarGuardaTreinamento(TComponenteNFe& componente, const QString& pastaPrograma);
 
 // Leaves training for the PKCS#12 file the user chose: it must open with

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 
 #pragma GCC diagnostic ignored "-Wrestrict"
@@ -79,6 +80,7 @@ TEST_F(Treinamento, PrimeiroInicioCriaOTreinamentoEConsultaOSimulador) {
     EXPECT_EQ(c.Configuracoes().WebServices().Ambiente, TTipoAmbiente::taHomologacao);
     EXPECT_EQ(c.SSL().CertCNPJ(), kCnpjTreinamento);
     EXPECT_EQ(c.Configuracoes().Geral().CSC().size(), 32u);
+    EXPECT_EQ(c.Configuracoes().Geral().VersaoQRCode, TVersaoQrCode::veqr300);
 
     ASSERT_TRUE(menu.Simulador && menu.Simulador->Ativo());
     pid = menu.Simulador->Pid();
@@ -99,6 +101,12 @@ TEST_F(Treinamento, PrimeiroInicioCriaOTreinamentoEConsultaOSimulador) {
     EXPECT_EQ(r.cStat, 100);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(r.arquivo))) << r.arquivo;
     EXPECT_TRUE(QString::fromStdString(r.arquivo).startsWith(pasta + "/Transmitidas/"));
+    // Online, with today's QR code: key, version 3, homologation, nothing more.
+    QFile autorizada(QString::fromStdString(r.arquivo));
+    ASSERT_TRUE(autorizada.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QRegularExpression(R"(\?p=[0-9]{44}\|3\|2(\]\]>)?</qrCode>)")
+                    .match(QString::fromUtf8(autorizada.readAll()))
+                    .hasMatch());
     EXPECT_EQ(Linhas(ArquivoDados("vendas.xml")), 1);
 
     // Even with the real endpoint table the component stays on loopback.

@@ -426,8 +426,8 @@ TEST_F(TabelaTest, AtualizaEmitenteSemCamposDoCertificado) {
   const QString arquivo = ArquivoDados("emitente.xml");
   TDefCampos antigos = CamposEmitente();
   std::erase_if(antigos, [](const TDefCampo& c) {  // the fields added since
-    return QStringList{"arquivo_pfx",  "senha_pfx",     "impressora",
-                       "porta_escpos", "largura_papel", "pacote_schemas"}
+    return QStringList{"arquivo_pfx",   "senha_pfx",      "impressora",   "porta_escpos",
+                       "largura_papel", "pacote_schemas", "versao_qrcode"}
         .contains(c.Nome);
   });
   TTabela velho;
@@ -448,6 +448,7 @@ TEST_F(TabelaTest, AtualizaEmitenteSemCamposDoCertificado) {
   EXPECT_EQ(t.AsInteger("largura_papel"), 80);
   EXPECT_TRUE(t.TemCampo("pacote_schemas"));
   EXPECT_EQ(t.AsString("pacote_schemas"), "") << "an older record keeps its schema package";
+  EXPECT_EQ(t.AsString("versao_qrcode"), "") << "and its QR code 2.00";
   EXPECT_EQ(t.AsString("Nome"), "LOJA");
 }
 
