@@ -419,6 +419,10 @@ TEST_F(TelasTest, EmitenteSalvoDuasVezesComSegredosCifrados) {
   EXPECT_EQ(tela.codigo_cidade->text(), "3509502");
   tela.rgAmbiente->SetItemIndex(1);
   tela.cbRegime->setCurrentIndex(2);
+  EXPECT_EQ(tela.cbVersaoQRCode->currentText(), "2.00");
+  EXPECT_TRUE(tela.ID_CSC->placeholderText().isEmpty());
+  tela.cbVersaoQRCode->setCurrentText("3.00");
+  EXPECT_EQ(tela.ID_CSC->placeholderText(), QString::fromUtf8("opcional no QR Code 3.00"));
   tela.token_csc->setText(" SEGREDO-DO-CSC-123 ");
   tela.senha_pfx->setText("minhasenha");
   EXPECT_EQ(tela.token_csc->echoMode(), QLineEdit::Password);
@@ -447,11 +451,13 @@ TEST_F(TelasTest, EmitenteSalvoDuasVezesComSegredosCifrados) {
   EXPECT_EQ(t.AsInteger("regime"), 2);
   EXPECT_EQ(AbrirSegredo(t.AsString("token_csc")), "SEGREDO-DO-CSC-123");
   EXPECT_EQ(AbrirSegredo(t.AsString("senha_pfx")), "minhasenha");
+  EXPECT_EQ(t.AsString("versao_qrcode"), "3.00");
 
   TFrmCadastroEmitente outra;
   outra.show();
   EXPECT_EQ(outra.token_csc->text(), "SEGREDO-DO-CSC-123");
   EXPECT_EQ(outra.rgAmbiente->ItemIndex(), 1);
+  EXPECT_EQ(outra.cbVersaoQRCode->currentText(), "3.00");
   EXPECT_EQ(outra.Tabela.Estado(), TEstadoTabela::dsEdit);
 }
 
