@@ -1,6 +1,7 @@
 // The local issuing pipeline of one NFC-e (generate, sign, QR code,
 // validate against the schema) beside the cost of one RSA-2048 signature
-// in the same program: the pipeline should cost less than four signatures.
+// in the same program: the pipeline should cost at most 2.5 signatures of
+// CPU time with either signing backend (counter "assinaturas").
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -55,7 +56,8 @@ void Configurar(TComponenteNFe& c) {
 }
 
 // Generate, sign (with the QR code) and validate one NFC-e; the
-// certificate is loaded once, as in a running shop. Argument: the XML
+// certificate is loaded once, as in a running shop. Each iteration is a
+// new document (its number changes), as at the counter. Argument: the XML
 // signing backend (1 xmlsec, 4 libxml2).
 void BM_EmissaoNFCe(benchmark::State& state) {
   Ambiente ambiente;
@@ -67,11 +69,15 @@ void BM_EmissaoNFCe(benchmark::State& state) {
   teste::PreencherVenda(nota.NFe(), 101, 3);
   nota.Assinar();
   nota.Validar();
+  int nNF = 101;
+  const double inicio = TempoCPUThread();
   for (auto _ : state) {
+    nota.NFe().Ide.nNF = ++nNF;
     nota.Assinar();
     nota.Validar();
     benchmark::DoNotOptimize(nota.XMLAssinado().size());
   }
+  Assinaturas(state, TempoCPUThread() - inicio, 2.5);
 }
 BENCHMARK(BM_EmissaoNFCe)
     ->ArgName("xmlsign")
@@ -79,7 +85,8 @@ BENCHMARK(BM_EmissaoNFCe)
     ->Arg(static_cast<int>(TSSLXmlSignLib::xsLibXml2))
     ->Unit(benchmark::kMicrosecond);
 
-// The pipeline's steps alone (libxml2 signing), to see where the time goes.
+// The pipeline's steps alone (libxml2 signing), to see where the time goes;
+// each iteration is a new document (its number changes).
 void BM_Etapa(benchmark::State& state) {
   Ambiente ambiente;
   TComponenteNFe c;
@@ -89,7 +96,9 @@ void BM_Etapa(benchmark::State& state) {
   NotaFiscal& nota = c.NotasFiscais().Add();
   teste::PreencherVenda(nota.NFe(), 101, 3);
   nota.Assinar();
+  int nNF = 101;
   for (auto _ : state) {
+    nota.NFe().Ide.nNF = ++nNF;
     switch (state.range(0)) {
       case 0:
         nota.GerarXML();
@@ -98,6 +107,10 @@ void BM_Etapa(benchmark::State& state) {
         nota.Assinar();
         break;
       default:
+        // The new document is signed outside the measure.
+        state.PauseTiming();
+        nota.Assinar();
+        state.ResumeTiming();
         nota.Validar();
         break;
     }

@@ -1,9 +1,12 @@
 // The whole local issuing flow of a sale with 10 and with 100 items against
 // the local authority on loopback — assembly, signing, schema check, the
-// number journal written durably, the synchronous authorization, the stored
-// nfeProc, the sale rows and the stock — and the assembly alone of a
-// 100-item sale with the real IBPT table loaded (target: under 20 ms),
-// beside one RSA-2048 signature measured in the same program.
+// number journal written durably, the synchronous authorization (SOAP, TLS,
+// the answer parsed), the stored nfeProc, the sale rows, the stock and the
+// receipt PDF — and the assembly alone of a 100-item sale with the real IBPT
+// table loaded (target: under 20 ms), beside one RSA-2048 signature measured
+// in the same program. The sale's counter "assinaturas" is the client's own
+// CPU time (this process; the authority runs as another process) in
+// signatures: target at most 6 for 10 items and 10 for 100.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,6 +29,8 @@
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/component/support/AmbienteTeste.h"
 #include "fiscal/component/support/DocumentoTeste.h"
+#include "fiscal/danfe/NFeDANFEFR.h"
+#include "fiscal/danfe/support/ReciboTeste.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
 #include "fiscal/webservices/support/SimuladorLocal.h"
 #include "ibpt/IBPTax.h"
@@ -48,20 +53,26 @@ void BM_EmissaoVenda(benchmark::State& state) {
   app::TTabela emitente;
   app::AbrirTabela(emitente, QString::fromStdString(pasta) + "dados/emitente.xml",
                    app::CamposEmitente());
+  TNFeDANFEFR danfe;
+  teste::ConfigurarImpressora(danfe, pasta);
+  danfe.SetComponenteNFe(&c);
   app::TEmissaoNFCe emissao(c, QString::fromStdString(pasta));
   emissao.Imprimir = false;
+  emissao.GerarPDF = true;
 
   const int itens = static_cast<int>(state.range(0));
   std::vector<app::TItemVenda> linhas;
   for (int i = 0; i < itens; ++i) linhas.push_back(teste::Item(1 + i % 3, "1"));
   int numero = 1;
+  const double inicio = TempoCPUProcesso();
   for (auto _ : state) {
     const app::TResultadoEmissao r = emissao.Emitir(teste::VendaTeste(numero++, linhas), emitente);
-    if (!r.autorizada) {
+    if (!r.autorizada || r.arquivoPdf.empty()) {
       state.SkipWithError((std::to_string(r.cStat) + " " + r.xMotivo).c_str());
       break;
     }
   }
+  Assinaturas(state, TempoCPUProcesso() - inicio, itens <= 10 ? 6 : 10);
 }
 BENCHMARK(BM_EmissaoVenda)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -360,6 +360,10 @@ CURLcode TDFeHttpOpenSSL::Executar() {
     std::snprintf(FErro, sizeof FErro, "%s", "Envio abortado");
   }
   curl_easy_getinfo(FCurl.get(), CURLINFO_RESPONSE_CODE, &FHTTPResultCode);
+  long novas = 0;
+  if (curl_easy_getinfo(FCurl.get(), CURLINFO_NUM_CONNECTS, &novas) == CURLE_OK) {
+    FConexoesAbertas += novas;
+  }
   FInternalErrorCode = static_cast<int>(resultado);
   return resultado;
 }

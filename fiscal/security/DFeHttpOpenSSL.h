@@ -63,6 +63,11 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   // modification times) reuses the certificates parsed before.
   static int LeiturasDeRaizesExtras();
 
+  // How many connections this backend has opened (each with its TLS
+  // handshake); a send that reuses the kept connection to the same server
+  // opens none.
+  long ConexoesAbertas() const { return FConexoesAbertas; }
+
  private:
   static std::size_t AoReceber(char* dados, std::size_t tamanho, std::size_t n, void* proprio);
   static CURLcode AoPrepararTLS(CURL* curl, void* sslCtx, void* proprio);
@@ -84,6 +89,7 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   std::atomic<bool> FAbortar{false};
   bool FRespostaExcedeu = false;
   std::shared_ptr<const TRaizesExtras> FRaizesExtras;
+  long FConexoesAbertas = 0;
 };
 
 }  // namespace balcao
