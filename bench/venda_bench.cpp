@@ -9,6 +9,8 @@
 // signatures: target at most 6 for 10 items and 10 for 100.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,8 @@
 #include "fiscal/component/support/DocumentoTeste.h"
 #include "fiscal/danfe/NFeDANFEFR.h"
 #include "fiscal/danfe/support/ReciboTeste.h"
+#include "fiscal/security/DFeHttpOpenSSL.h"
+#include "fiscal/security/DFeSSL.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
 #include "fiscal/webservices/support/SimuladorLocal.h"
 #include "ibpt/IBPTax.h"
@@ -73,6 +77,11 @@ void BM_EmissaoVenda(benchmark::State& state) {
     }
   }
   Assinaturas(state, TempoCPUProcesso() - inicio, itens <= 10 ? 6 : 10);
+  // Connections opened per sale (1: each sale pays a TLS handshake).
+  if (auto* http = dynamic_cast<TDFeHttpOpenSSL*>(&c.SSL().SSLHttpClass())) {
+    state.counters["conexoes"] = static_cast<double>(http->ConexoesAbertas()) /
+                                 static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  }
 }
 BENCHMARK(BM_EmissaoVenda)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
