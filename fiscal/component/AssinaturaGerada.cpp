@@ -1,5 +1,7 @@
 #include "fiscal/component/AssinaturaGerada.h"
 
+#include <string_view>
+
 #include "fiscal/component/QRCodeNFCe.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/UtilTexto.h"
@@ -18,15 +20,35 @@ std::string DigestDoInfNFe(const std::string& xml) {
   return EncodeBase64(Sha1(CanonC14n(doc.get(), "infNFe")));
 }
 
+// The text as written from the NFe start tag (which gives infNFe its
+// namespace) to the end of infNFe; empty when the text has none.
+std::string_view TrechoInfNFe(const std::string& xml) {
+  const std::size_t inicio = xml.find("<NFe");
+  const std::size_t fim = xml.find("</infNFe>");
+  if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return {};
+  return std::string_view(xml).substr(inicio, fim - inicio);
+}
+
+// The signature just made over `recemAssinado` is the one in the model, and
+// the generated infNFe is the same bytes it signed.
+bool MesmoInfNFeAssinado(const std::string& xml, const std::string& recemAssinado,
+                         const TNFe& nfe) {
+  if (recemAssinado.empty()) return false;
+  const std::string_view assinado = TrechoInfNFe(recemAssinado);
+  return !assinado.empty() && assinado == TrechoInfNFe(xml) &&
+         LerTagXML(recemAssinado, "DigestValue") == Trim(nfe.signature.DigestValue);
+}
+
 }  // namespace
 
-bool DescartarAssinaturaAlheia(TNFeW& escritor) {
+bool DescartarAssinaturaAlheia(TNFeW& escritor, const std::string& recemAssinado) {
   TNFe& nfe = *escritor.NFe;
   const std::string& xml = escritor.Gerador.ArquivoFormatoXML;
   const bool assinaturaEscrita =
       xml.find("<Signature") != std::string::npos && !Trim(nfe.signature.DigestValue).empty();
-  const bool descartarAssinatura =
-      assinaturaEscrita && DigestDoInfNFe(xml) != Trim(nfe.signature.DigestValue);
+  const bool descartarAssinatura = assinaturaEscrita &&
+                                   !MesmoInfNFeAssinado(xml, recemAssinado, nfe) &&
+                                   DigestDoInfNFe(xml) != Trim(nfe.signature.DigestValue);
   const std::string& qrCode = nfe.infNFeSupl.qrCode;
   const std::string chave = CaracteresDaChave(nfe.infNFe.ID);
   // An offline QR code carries the signature's digest: it goes with it.

@@ -12,7 +12,9 @@ namespace balcao {
 // a QR code that does not carry the generated access key (or, offline,
 // whose signature went), they are removed from the model, the document is
 // generated again without them and an alert says so. True when nothing was
-// removed.
-bool DescartarAssinaturaAlheia(TNFeW& escritor);
+// removed. `recemAssinado`, when given, is a text the signer has just
+// returned for this document: a generated infNFe byte for byte the same as
+// its infNFe carries its signature without the digest being taken again.
+bool DescartarAssinaturaAlheia(TNFeW& escritor, const std::string& recemAssinado = "");
 
 }  // namespace balcao

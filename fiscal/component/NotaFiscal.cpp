@@ -1,5 +1,8 @@
 #include "fiscal/component/NotaFiscal.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "fiscal/component/AssinaturaGerada.h"
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
@@ -68,7 +71,37 @@ std::vector<std::string> CNPJsDoXml(const std::string& xml) {
   return cnpjs;
 }
 
+// What decides the signed text besides the text itself: the backend, the
+// digest and the certificate. Empty when a signing cannot be reused: a hook
+// signs in place of the backend, or no certificate is loaded.
+std::string ChaveDeAssinatura(TDFeSSL& ssl) {
+  if (ssl.AntesDeAssinar || !ssl.CertificadoLido()) return {};
+  const std::string& certificado = ssl.DadosCertificado().DER64base;
+  if (certificado.empty()) return {};
+  return ssl.SSLXmlSignClass().ClassName() + "|" +
+         std::to_string(static_cast<int>(ssl.SSLXmlSignLib())) + "|" +
+         std::to_string(static_cast<int>(ssl.SSLDgst)) + "|" + certificado;
+}
+
+// Clears a text when the scope ends, however it ends.
+struct Esvaziar {
+  std::string& texto;
+  ~Esvaziar() { texto.clear(); }
+};
+
 }  // namespace
+
+struct NotaFiscal::TUltimaAssinatura {
+  std::string chave;          // ChaveDeAssinatura then
+  std::string semAssinatura;  // the generated text handed to the signer
+  std::string assinado;       // what the signer returned
+  // For an NFC-e: the QR code and address the text was generated again
+  // with, that text and its alerts (empty until then).
+  std::string qrCode;
+  std::string urlChave;
+  std::string comQrCode;
+  std::string alertas;
+};
 
 NotaFiscal::NotaFiscal(TNotasFiscais& colecao)
     : FColecao(colecao), FNFe(std::make_unique<TNFe>()), FNFeW(std::make_unique<TNFeW>(*FNFe)) {
@@ -147,7 +180,7 @@ std::string NotaFiscal::GerarXML() {
   PreencherRespTec();
 
   FNFeW->GerarXml();
-  DescartarAssinaturaAlheia(*FNFeW);
+  DescartarAssinaturaAlheia(*FNFeW, FRecemAssinado);
   SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
 
   if (!NomeArq.empty() && FNFe->infNFe.ID != idAnterior) {
@@ -195,7 +228,22 @@ void NotaFiscal::Assinar() {
   FNFe->infNFeSupl.urlChave.clear();
   GerarXML();
 
-  SetXMLOriginal(ssl.Assinar(FXMLOriginal, "NFe", "infNFe"));
+  // The signer's output depends only on its input and the settings in the
+  // key: the same text under the same key gets the text signed last time.
+  const std::string chave = ChaveDeAssinatura(ssl);
+  const bool reusar = FUltimaAssinatura && !chave.empty() && FUltimaAssinatura->chave == chave &&
+                      FUltimaAssinatura->semAssinatura == FXMLOriginal;
+  if (reusar) {
+    SetXMLOriginal(FUltimaAssinatura->assinado);
+  } else {
+    FUltimaAssinatura.reset();
+    auto ultima = std::make_unique<TUltimaAssinatura>();
+    ultima->chave = chave;
+    ultima->semAssinatura = FXMLOriginal;
+    SetXMLOriginal(ssl.Assinar(FXMLOriginal, "NFe", "infNFe"));
+    ultima->assinado = FXMLOriginal;
+    if (!chave.empty()) FUltimaAssinatura = std::move(ultima);
+  }
   FXMLAssinado = FXMLOriginal;
 
   TSignature& assinatura = FNFe->signature;
@@ -217,11 +265,28 @@ void NotaFiscal::Assinar() {
       FNFe->infNFeSupl.urlChave =
           componente.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, versao);
     }
-    // Generating again keeps the signature valid: it covers infNFe only,
-    // which comes out the same (the writer's PrepararDocumento keeps the key
-    // it made the first time, cNF included), and the writer puts the stored
-    // signature values back; infNFeSupl lies outside what was signed.
-    GerarXML();
+    TUltimaAssinatura* ultima = FUltimaAssinatura.get();
+    if (reusar && !ultima->comQrCode.empty() && ultima->qrCode == FNFe->infNFeSupl.qrCode &&
+        ultima->urlChave == FNFe->infNFeSupl.urlChave) {
+      // The same model with the same QR code generates the same text.
+      SetXMLOriginal(ultima->comQrCode);
+      Alertas = ultima->alertas;
+    } else {
+      // Generating again keeps the signature valid: it covers infNFe only,
+      // which comes out the same (the writer's PrepararDocumento keeps the
+      // key it made the first time, cNF included), and the writer puts the
+      // stored signature values back; infNFeSupl lies outside what was
+      // signed.
+      FRecemAssinado = FXMLAssinado;
+      const Esvaziar fim{FRecemAssinado};
+      GerarXML();
+      if (ultima) {
+        ultima->qrCode = FNFe->infNFeSupl.qrCode;
+        ultima->urlChave = FNFe->infNFeSupl.urlChave;
+        ultima->comQrCode = FXMLOriginal;
+        ultima->alertas = Alertas;
+      }
+    }
   }
 
   const TArquivosConfNFe& arquivos = FColecao.Configuracoes().Arquivos();
@@ -264,8 +329,23 @@ void NotaFiscal::Validar() {
     return;
   }
 
+  // A text checked before against the same, unchanged schema file passes
+  // again.
+  std::error_code ec;
+  const auto modificado = std::filesystem::last_write_time(schema, ec);
+  if (!ec && !FTextoValidado.empty() && FSchemaValidado == schema &&
+      FSchemaModificado == modificado && FTextoValidado == xml)
+    return;
+  FTextoValidado.clear();
   std::string erro;
-  if (componente.SSL().Validar(xml, schema, erro)) return;
+  if (componente.SSL().Validar(xml, schema, erro)) {
+    if (!ec) {
+      FTextoValidado = xml;
+      FSchemaValidado = schema;
+      FSchemaModificado = modificado;
+    }
+    return;
+  }
 
   ErroValidacao =
       "Falha na validação dos dados da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra + Alertas;

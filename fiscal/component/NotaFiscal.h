@@ -3,6 +3,7 @@
 // of the last checks.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,11 +56,18 @@ class NotaFiscal {
   std::string NumID() const;
 
   std::string GerarXML();
+  // Signs the document (and, for an NFC-e, adds its QR code). When the
+  // document generates the same text it generated at its last signing, under
+  // the same signing settings (backend, digest, certificate), the result of
+  // that signing is reused: the signed text, the stored file and the model
+  // come out as a new signing would make them, without signing again.
   void Assinar();
   // Raises ENFeException when the document does not match its schema. When
   // the document has letters in a CNPJ or in its key and the schema package
   // in use refuses them, the check is not made: AvisoValidacao says why (and
-  // the component's log receives it); otherwise AvisoValidacao is empty.
+  // the component's log receives it); otherwise AvisoValidacao is empty. A
+  // text that already passed the same, unchanged schema file is not checked
+  // again.
   void Validar();
   std::string AvisoValidacao;
   bool VerificarAssinatura();
@@ -101,6 +109,16 @@ class NotaFiscal {
   std::unique_ptr<TNFeW> FNFeW;
   std::string FXMLOriginal;
   std::string FXMLAssinado;
+  // What the last signing took and made (see Assinar).
+  struct TUltimaAssinatura;
+  std::unique_ptr<TUltimaAssinatura> FUltimaAssinatura;
+  // The text the signer has just returned, while Assinar generates the
+  // document again with it (empty otherwise).
+  std::string FRecemAssinado;
+  // The last text that passed the schema check, and that schema's file.
+  std::string FTextoValidado;
+  std::string FSchemaValidado;
+  std::filesystem::file_time_type FSchemaModificado;
 };
 
 }  // namespace balcao

@@ -186,6 +186,10 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib valor) {
   FSSLXmlSignLib = valor;
 }
 
+void TDFeSSL::TrocarSSLXmlSignClass(std::unique_ptr<TDFeSSLXmlSignClass> classe) {
+  if (classe) FSSLXmlSignClass = std::move(classe);
+}
+
 std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarHttpClass() {
   return CriarHttp(FSSLHttpLib, *this);
 }

@@ -81,6 +81,10 @@ class TDFeSSL {
   TDFeSSLCryptClass& SSLCryptClass() { return *FSSLCryptClass; }
   TDFeSSLHttpClass& SSLHttpClass() { return *FSSLHttpClass; }
   TDFeSSLXmlSignClass& SSLXmlSignClass() { return *FSSLXmlSignClass; }
+  // Puts a signing backend of the caller's own (for instance one that
+  // wraps the chosen backend) in place of the current one, until the XML
+  // signing choice changes. A null backend is ignored.
+  void TrocarSSLXmlSignClass(std::unique_ptr<TDFeSSLXmlSignClass> classe);
 
   // ---- certificate source (each change unloads a loaded certificate) ----
   const std::string& ArquivoPFX() const { return FArquivoPFX; }

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fiscal/component/ComponenteNFe.h"
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/UtilDatas.h"
+#include "fiscal/security/CertificadoTreinamento.h"
 #include "support/AmbienteTeste.h"
+#include "support/AssinadorContador.h"
 #include "support/DocumentoTeste.h"
 
 namespace balcao {
@@ -147,6 +151,96 @@ TEST_F(NotasFiscaisTest, AlteracaoDepoisDaAssinaturaEDetectada) {
   c.NotasFiscais().Clear();
   EXPECT_FALSE(c.NotasFiscais().VerificarAssinatura(erros));
   EXPECT_EQ(erros, "Nenhuma NFe carregada");
+}
+
+// The signed texts of the sample sale with 3 and with 20 items, as the
+// program signed them before signing was made faster, with each backend.
+TEST_F(NotasFiscaisTest, TextoAssinadoIgualAoGuardado) {
+  const std::string esperado = std::string(BALCAO_SOURCE_DIR) + "/tests/fiscal/component/esperado/";
+  for (const TSSLXmlSignLib lib : {TSSLXmlSignLib::xsLibXml2, TSSLXmlSignLib::xsXmlSec}) {
+    for (const int itens : {3, 20}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(lib)) + " " + std::to_string(itens));
+      c.Configuracoes().Geral().SetSSLXmlSignLib(lib);
+      c.NotasFiscais().Clear();
+      NotaFiscal& nota = c.NotasFiscais().Add();
+      teste::PreencherVenda(nota.NFe(), 101, itens);
+      nota.Assinar();
+      const std::string arquivo = esperado + "venda-" + std::to_string(itens) + "-itens.xml";
+      EXPECT_EQ(nota.XMLAssinado(), LerArquivo(arquivo));
+      EXPECT_EQ(RecusaDoXmlsec1(nota.XMLAssinado()), "");
+    }
+  }
+}
+
+// Signing and checking a document again reuses the last signing and check
+// while the document generates the same text under the same settings: no
+// second signature or schema check reaches the facade's backend (counted
+// there), and the text and the stored file are what a fresh document gives.
+// A change to the document or a certificate loaded again signs again; a new
+// CSC changes only the QR code, outside what is signed.
+TEST_F(NotasFiscaisTest, AssinarDeNovoSoAssinaOQueMudou) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TComponenteNFe&, NotaFiscal&)> mudar;
+    int assinaturas;  // counted after the second Assinar and Validar
+    int validacoes;
+  };
+  static const TCertificadoTreinamento outro =
+      GerarCertificadoTreinamento("LOJA TESTE", "06157250000116", "minhasenha", 30);
+  const std::vector<Caso> casos = {
+      {"nada muda", [](TComponenteNFe&, NotaFiscal&) {}, 1, 1},
+      {"natureza da operação",
+       [](TComponenteNFe&, NotaFiscal& n) { n.NFe().Ide.natOp = "VENDA DE MERCADORIA"; }, 2, 2},
+      {"o mesmo certificado carregado de novo",
+       [](TComponenteNFe& comp, NotaFiscal&) {
+         comp.Configuracoes().Certificados().SetArquivoPFX("");
+         comp.Configuracoes().Certificados().SetDadosPFX(LerArquivo(teste::kPfx));
+       },
+       1, 1},
+      {"outro certificado da loja",
+       [](TComponenteNFe& comp, NotaFiscal&) {
+         comp.Configuracoes().Certificados().SetArquivoPFX("");
+         comp.Configuracoes().Certificados().SetDadosPFX(outro.pfx);
+       },
+       2, 2},
+      {"outro CSC",
+       [](TComponenteNFe& comp, NotaFiscal&) {
+         comp.Configuracoes().Geral().SetCSC("FEDCBA9876543210FEDCBA9876543210");
+       },
+       1, 2},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TComponenteNFe comp;
+    teste::ConfigurarComoLoja(comp, pasta.Caminho());
+    comp.SSL().CarregarCertificado();
+    teste::AssinadorContador& contador = teste::AssinadorContador::Instalar(comp.SSL());
+    NotaFiscal& nota = comp.NotasFiscais().Add();
+    teste::PreencherVenda(nota.NFe());
+    nota.Assinar();
+    nota.Validar();
+    ASSERT_EQ(contador.assinaturas, 1);
+    ASSERT_EQ(contador.validacoes, 1);
+
+    caso.mudar(comp, nota);
+    nota.Assinar();
+    nota.Validar();
+    EXPECT_EQ(contador.assinaturas, caso.assinaturas);
+    EXPECT_EQ(contador.validacoes, caso.validacoes);
+
+    TComponenteNFe novo;
+    teste::ConfigurarComoLoja(novo, pasta.Caminho());
+    NotaFiscal& nova = novo.NotasFiscais().Add();
+    teste::PreencherVenda(nova.NFe());
+    caso.mudar(novo, nova);
+    nova.Assinar();
+    EXPECT_EQ(nota.XMLAssinado(), nova.XMLAssinado());
+    EXPECT_EQ(nota.NFe().infNFeSupl.qrCode, nova.NFe().infNFeSupl.qrCode);
+    EXPECT_EQ(nota.NFe().signature.SignatureValue, nova.NFe().signature.SignatureValue);
+    EXPECT_EQ(LerArquivo(Transmitidas(pasta.Caminho(), "202403") + nota.NumID() + "-nfe.xml"),
+              nota.XMLAssinado());
+    EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao;
+  }
 }
 
 TEST_F(NotasFiscaisTest, DocumentoInvalidoFalhaNaValidacaoComAMensagemDoSchema) {

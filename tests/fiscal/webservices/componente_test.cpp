@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/component/support/AssinadorContador.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DateTime.h"
 #include "support/AutoridadeTeste.h"
@@ -108,6 +109,37 @@ TEST_F(ComponenteTest, EnviarImprimeSoODocumentoAutorizadoEQuandoPedido) {
     EXPECT_EQ(impressora.impressas.size(), caso.impressas);
     // The batch went out signed and synchronous.
     EXPECT_NE(b.pedidos.at(0).envelope.find("<indSinc>1</indSinc>"), std::string::npos);
+  }
+}
+
+// Sending a document signed and checked before, and unchanged since, signs
+// and checks nothing again (counted at the facade's signing backend): the
+// signed text goes out as it was. A document changed after its signing is
+// signed and checked again, and goes out with the change.
+TEST_F(ComponenteTest, EnviarNaoAssinaDeNovoODocumentoInalterado) {
+  for (const bool alterar : {false, true}) {
+    SCOPED_TRACE(alterar ? "alterado depois de assinado" : "inalterado");
+    teste::ComponenteComAutoridade b;
+    teste::AssinadorContador& contador = teste::AssinadorContador::Instalar(b.c.SSL());
+    NotaFiscal& nota = b.c.NotasFiscais().Add();
+    teste::PreencherVenda(nota.NFe());
+    nota.Assinar();
+    nota.Validar();
+    const std::string assinado = nota.XMLAssinado();
+    if (alterar) nota.NFe().Ide.natOp = "VENDA DE MERCADORIA";
+    b.responder = [&](const Pedido&, int&, int&) {
+      return EnvelopeResposta("NFeAutorizacao4",
+                              RetEnviNFeSincrono(ProtNFe(nota.NumID(), 100, kAutorizado,
+                                                         nota.NFe().signature.DigestValue)));
+    };
+    EXPECT_TRUE(b.c.Enviar("7", false, true));
+    EXPECT_TRUE(nota.Confirmada());
+    EXPECT_EQ(contador.assinaturas, alterar ? 2 : 1);
+    EXPECT_EQ(contador.validacoes, alterar ? 2 : 1);
+    const std::string& lote = b.pedidos.at(0).envelope;
+    const std::string nfe = assinado.substr(assinado.find("<NFe"));
+    EXPECT_EQ(lote.find(nfe) != std::string::npos, !alterar);
+    EXPECT_EQ(lote.find("<natOp>VENDA DE MERCADORIA</natOp>") != std::string::npos, alterar);
   }
 }
 
