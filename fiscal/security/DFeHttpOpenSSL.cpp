@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -208,6 +209,27 @@ CURLcode TDFeHttpOpenSSL::AoPrepararTLS(CURL*, void* sslCtx, void* proprio) {
   }
   ERR_clear_error();
   return CURLE_OK;
+}
+
+std::size_t TDFeHttpOpenSSL::AoLerCorpo(char* destino, std::size_t tamanho, std::size_t n,
+                                        void* proprio) {
+  auto* self = static_cast<TDFeHttpOpenSSL*>(proprio);
+  const std::size_t resta = self->FCorpo->size() - self->FCorpoLido;
+  const std::size_t parte = std::min(resta, tamanho * n);
+  std::memcpy(destino, self->FCorpo->data() + self->FCorpoLido, parte);
+  self->FCorpoLido += parte;
+  return parte;
+}
+
+// A request that went out on a kept connection which then died without an
+// answer may have reached the server: curl would send it again on a new
+// connection (an authorization twice). Refusing to go back over a body
+// already handed out makes that send fail, as it fails on a connection of
+// its own, and the caller's handling of a lost answer decides.
+int TDFeHttpOpenSSL::AoVoltarCorpo(void* proprio, curl_off_t posicao, int origem) {
+  auto* self = static_cast<TDFeHttpOpenSSL*>(proprio);
+  if (origem != SEEK_SET || posicao != 0 || self->FCorpoLido != 0) return CURL_SEEKFUNC_CANTSEEK;
+  return CURL_SEEKFUNC_OK;
 }
 
 int TDFeHttpOpenSSL::LeiturasDeRaizesExtras() {
@@ -412,6 +434,7 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
       // Drops the copy of the password and lets the next send start clean.
       curl_easy_setopt(self.FCurl.get(), CURLOPT_KEYPASSWD, nullptr);
       self.FAbortar = false;
+      self.FCorpo = nullptr;
     }
   } fim{*this};
 
@@ -420,7 +443,12 @@ std::string TDFeHttpOpenSSL::Enviar(const std::string& ConteudoXML, const std::s
   curl_easy_setopt(FCurl.get(), CURLOPT_POST, 1L);
   curl_easy_setopt(FCurl.get(), CURLOPT_POSTFIELDSIZE_LARGE,
                    static_cast<curl_off_t>(ConteudoXML.size()));
-  curl_easy_setopt(FCurl.get(), CURLOPT_COPYPOSTFIELDS, ConteudoXML.data());
+  FCorpo = &ConteudoXML;
+  FCorpoLido = 0;
+  curl_easy_setopt(FCurl.get(), CURLOPT_READFUNCTION, &TDFeHttpOpenSSL::AoLerCorpo);
+  curl_easy_setopt(FCurl.get(), CURLOPT_READDATA, this);
+  curl_easy_setopt(FCurl.get(), CURLOPT_SEEKFUNCTION, &TDFeHttpOpenSSL::AoVoltarCorpo);
+  curl_easy_setopt(FCurl.get(), CURLOPT_SEEKDATA, this);
 
   const CURLcode resultado = Executar();
 

@@ -71,6 +71,8 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
  private:
   static std::size_t AoReceber(char* dados, std::size_t tamanho, std::size_t n, void* proprio);
   static CURLcode AoPrepararTLS(CURL* curl, void* sslCtx, void* proprio);
+  static std::size_t AoLerCorpo(char* destino, std::size_t tamanho, std::size_t n, void* proprio);
+  static int AoVoltarCorpo(void* proprio, curl_off_t posicao, int origem);
   void CarregarRaizesExtras(const std::string& pasta);
   // Runs the prepared transfer to its end (or to an abort) and records the
   // status and curl's code.
@@ -90,6 +92,9 @@ class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
   bool FRespostaExcedeu = false;
   std::shared_ptr<const TRaizesExtras> FRaizesExtras;
   long FConexoesAbertas = 0;
+  // The body of the running send and how much of it curl has taken.
+  const std::string* FCorpo = nullptr;
+  std::size_t FCorpoLido = 0;
 };
 
 }  // namespace balcao

@@ -118,6 +118,33 @@ TEST_F(HttpsTest, SucessoComCertificadoDoCliente) {
   }
 }
 
+// Sends of one facade to the same server share one connection (one TLS
+// handshake); when the server has dropped it between sends, the next send
+// opens a new one without the caller seeing anything.
+TEST_F(HttpsTest, ConexaoMantidaEntreEnviosEReabertaQuandoCai) {
+  ConfigServidor c = Config();
+  c.respostasPorConexao = 2;
+  ServidorTLS servidor(c);
+  auto& http = dynamic_cast<TDFeHttpOpenSSL&>(dfe.SSLHttpClass());
+  const long abertasAntes = http.ConexoesAbertas();
+  struct Passo {
+    int aceitas;   // by the server, after the send
+    long abertas;  // by the client
+  };
+  // The server drops the connection after the second and the fourth answer.
+  for (const Passo passo : {Passo{1, 1}, Passo{1, 1}, Passo{2, 2}, Passo{2, 2}}) {
+    // A dropped connection is closed before the next send starts.
+    const auto limite = Relogio::now() + std::chrono::seconds(5);
+    while (servidor.ConexoesDerrubadas() < (passo.aceitas - 1) && Relogio::now() < limite) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(Enviar(servidor), c.corpo);
+    EXPECT_EQ(dfe.HTTPResultCode(), 200);
+    EXPECT_EQ(servidor.ConexoesAceitas(), passo.aceitas);
+    EXPECT_EQ(http.ConexoesAbertas() - abertasAntes, passo.abertas);
+  }
+}
+
 TEST_F(HttpsTest, TipoDeConteudoInformado) {
   ServidorTLS servidor(Config());
   Enviar(servidor, "text/xml; charset=utf-8");

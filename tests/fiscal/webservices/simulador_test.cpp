@@ -14,6 +14,7 @@
 
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DateTime.h"
+#include "fiscal/security/DFeHttpOpenSSL.h"
 #include "support/AutoridadeTeste.h"
 #include "support/SimuladorLocal.h"
 
@@ -85,6 +86,29 @@ TEST_F(SimuladorTest, StatusDoServico) {
   ASSERT_TRUE(ws->StatusServico().Executar()) << ws->StatusServico().Msg;
   EXPECT_EQ(ws->StatusServico().cStat, 107);
   EXPECT_FALSE(ws->StatusServico().xMotivo.empty());
+}
+
+// The calls of one run share one TLS connection to the authority: the
+// second sale pays no handshake. A call whose connection the authority
+// drops after reading the request fails (it is not sent again on its own:
+// an authorization may have been judged), and the next call opens a new
+// connection.
+TEST_F(SimuladorTest, ChamadasSeguidasUsamUmaConexao) {
+  auto& http = dynamic_cast<TDFeHttpOpenSSL&>(c.SSL().SSLHttpClass());
+  ASSERT_TRUE(ws->StatusServico().Executar()) << ws->StatusServico().Msg;
+  for (int n : {601, 602}) {
+    c.NotasFiscais().Clear();
+    NotaFiscal& nota = Venda(n);
+    ASSERT_TRUE(ws->Envia(std::to_string(n), true));
+    EXPECT_TRUE(nota.Confirmada());
+  }
+  EXPECT_EQ(http.ConexoesAbertas(), 1);
+
+  sim->Cenario(
+      "{\"servicos\": {\"NFeStatusServico4\": {\"falha\": \"desconectar\", \"vezes\": 1}}}");
+  EXPECT_ANY_THROW(ws->StatusServico().Executar());
+  ASSERT_TRUE(ws->StatusServico().Executar()) << ws->StatusServico().Msg;
+  EXPECT_GE(http.ConexoesAbertas(), 2);
 }
 
 // One document goes synchronously; the authority asks a batch of two or

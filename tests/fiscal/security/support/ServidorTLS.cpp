@@ -23,6 +23,9 @@ ServidorTLS::ServidorTLS(ConfigServidor config) : FConfig(std::move(config)) {
   for (X509* c : FConfig.clientesConfiaveis) X509_STORE_add_cert(store, c);
   // The client must present a certificate the store accepts.
   SSL_CTX_set_verify(FCtx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  // A client that comes back resumes its session, as with a real server.
+  static const unsigned char kContexto[] = "servidor-teste";
+  SSL_CTX_set_session_id_context(FCtx.get(), kContexto, sizeof kContexto - 1);
 
   FSocket = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in endereco{};
@@ -65,8 +68,10 @@ void ServidorTLS::Rodar() {
     if (poll(&p, 1, 50) <= 0) continue;
     int fd = accept(FSocket, nullptr, nullptr);
     if (fd < 0) continue;
+    derrubar = false;
     Atender(fd);
     close(fd);
+    if (derrubar) ++FDerrubadas;
   }
 }
 
@@ -90,27 +95,49 @@ void ServidorTLS::Atender(int fd) {
     subject = buf;
   }
 
-  std::string requisicao;
+  ++FAceitas;
   char buf[4096];
-  std::size_t esperado = std::string::npos;
-  while (!FParar) {
-    int n = SSL_read(ssl, buf, sizeof buf);
-    if (n <= 0) break;
-    requisicao.append(buf, static_cast<std::size_t>(n));
-    std::size_t fimCabecalho = requisicao.find("\r\n\r\n");
-    if (fimCabecalho != std::string::npos && esperado == std::string::npos) {
-      std::size_t tamanho = 0;
-      std::size_t p = requisicao.find("Content-Length:");
-      if (p != std::string::npos && p < fimCabecalho)
-        tamanho = std::stoul(requisicao.substr(p + 15));
-      esperado = fimCabecalho + 4 + tamanho;
+  const bool manter = FConfig.respostasPorConexao > 1;
+  for (int atendidas = 0;; ++atendidas) {
+    std::string requisicao;
+    std::size_t esperado = std::string::npos;
+    while (!FParar) {
+      int n = SSL_read(ssl, buf, sizeof buf);
+      if (n <= 0) break;
+      requisicao.append(buf, static_cast<std::size_t>(n));
+      std::size_t fimCabecalho = requisicao.find("\r\n\r\n");
+      if (fimCabecalho != std::string::npos && esperado == std::string::npos) {
+        std::size_t tamanho = 0;
+        std::size_t p = requisicao.find("Content-Length:");
+        if (p != std::string::npos && p < fimCabecalho)
+          tamanho = std::stoul(requisicao.substr(p + 15));
+        esperado = fimCabecalho + 4 + tamanho;
+      }
+      if (requisicao.size() >= esperado) break;
     }
-    if (requisicao.size() >= esperado) break;
+    if (manter && requisicao.empty()) break;  // the client left
+    {
+      std::lock_guard<std::mutex> g(FMutex);
+      FRequisicao = requisicao;
+      FSubjectCliente = subject;
+    }
+    if (!manter || !FConfig.responder) break;
+    if (FConfig.antesDeResponder) FConfig.antesDeResponder();
+    const std::string resposta = "HTTP/1.1 " + std::to_string(FConfig.status) +
+                                 " Status\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
+                                 "Content-Length: " +
+                                 std::to_string(FConfig.corpo.size()) + "\r\n\r\n" + FConfig.corpo;
+    SSL_write(ssl, resposta.data(), static_cast<int>(resposta.size()));
+    if (atendidas + 1 >= FConfig.respostasPorConexao) {
+      // Dropped: no close_notify, no "Connection: close".
+      ERR_clear_error();
+      derrubar = true;
+      return;
+    }
   }
-  {
-    std::lock_guard<std::mutex> g(FMutex);
-    FRequisicao = requisicao;
-    FSubjectCliente = subject;
+  if (manter && FConfig.responder) {
+    ERR_clear_error();
+    return;
   }
 
   if (FConfig.responder) {

@@ -26,6 +26,10 @@ struct ConfigServidor {
   // Called on the server's thread after the request is read, before the
   // answer is written (holds the answer back while it runs).
   std::function<void()> antesDeResponder;
+  // Above 1: the connection stays open for this many requests (answers
+  // without "Connection: close"), then the server drops it without a word,
+  // as a server that ends an idle connection does.
+  int respostasPorConexao = 1;
 };
 
 class ServidorTLS {
@@ -42,6 +46,10 @@ class ServidorTLS {
   std::string UltimaRequisicao();
   std::string SubjectDoCliente();
   int ConexoesRecusadas() const { return FRecusadas; }
+  // Connections whose TLS handshake succeeded.
+  int ConexoesAceitas() const { return FAceitas; }
+  // Connections dropped after `respostasPorConexao` answers.
+  int ConexoesDerrubadas() const { return FDerrubadas; }
 
  private:
   void Rodar();
@@ -53,6 +61,9 @@ class ServidorTLS {
   int FPorta = 0;
   std::atomic<bool> FParar{false};
   std::atomic<int> FRecusadas{0};
+  std::atomic<int> FAceitas{0};
+  std::atomic<int> FDerrubadas{0};
+  bool derrubar = false;  // the connection being served ends dropped
   std::mutex FMutex;
   std::string FRequisicao;
   std::string FSubjectCliente;
