@@ -675,17 +675,17 @@ void TFrmVendas::Finalizar() {
     return;
   }
 
-  TEmissaoNFCe& emissao = Emissao();
+  TEmissaoNFCe& emissor = Emissao();
   TTabela& emitente = Emitente();
   TComponenteNFeCompleto& componente = FComponente;
   // The receipt is made here, on the window's thread, once the sale is
   // authorized.
-  emissao.Imprimir = false;
-  emissao.GerarPDF = false;
+  emissor.Imprimir = false;
+  emissor.GerarPDF = false;
   TResultadoEmissao r;
   ExecutarComProgresso(
       this, windowTitle(), QString::fromUtf8("Assinando…"), [&](const TAvisarProgresso& avisar) {
-        ComStatus(componente, avisar, [&] { r = emissao.Emitir(venda, emitente); });
+        ComStatus(componente, avisar, [&] { r = emissor.Emitir(venda, emitente); });
       });
   UltimaEmissao = r;
   if (!r.autorizada) {
@@ -698,7 +698,7 @@ void TFrmVendas::Finalizar() {
   // the receipt fails.
   IniciaVenda();
   Protegido(this, [&] {
-    if (GerarPDF) UltimoPDF = UltimaEmissao->arquivoPdf = emissao.EscreverPDF();
+    if (GerarPDF) UltimoPDF = UltimaEmissao->arquivoPdf = emissor.EscreverPDF();
     if (Imprimir) componente.NotasFiscais().Imprimir();
   });
   if (r.recuperada) {

@@ -1,7 +1,14 @@
 # Shared build helpers: warnings, libraries, tests and benchmarks.
 
+# Warnings that cost nothing on every target of ours; the fiscal libraries,
+# where money, quantities and lengths meet, also get -Wconversion.
 function(balcao_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wold-style-cast
+                         -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/fiscal/" _em_fiscal)
+  if(_em_fiscal EQUAL 0)
+    target_compile_options(${target} PRIVATE -Wconversion)
+  endif()
   if(BALCAO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -84,7 +84,7 @@ std::string ForaDoPadrao(xmlNode* assinatura, const std::string& id) {
 
 BibliotecaAssinatura::BibliotecaAssinatura() {
   // Answers travel without formatting between tags.
-  xmlSecSetDefaultLineFeed(BAD_CAST "");
+  xmlSecSetDefaultLineFeed(TextoXml(""));
   xmlSecBase64SetDefaultLineSize(1 << 20);
   if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecCryptoAppInit(nullptr) < 0 ||
       xmlSecCryptoInit() < 0)
@@ -119,8 +119,9 @@ ResultadoAssinatura VerificarAssinatura(xmlDoc* doc) {
   if (cnpj.empty()) return Falha(292, "certificado sem CNPJ");
 
   // The Id must be known as an ID for the same-document reference.
-  xmlAttr* atributoId = xmlHasProp(assinado, BAD_CAST "Id");
-  if (!xmlGetID(doc, BAD_CAST id.c_str())) xmlAddID(nullptr, doc, BAD_CAST id.c_str(), atributoId);
+  xmlAttr* atributoId = xmlHasProp(assinado, TextoXml("Id"));
+  if (!xmlGetID(doc, TextoXml(id.c_str())))
+    xmlAddID(nullptr, doc, TextoXml(id.c_str()), atributoId);
 
   DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
   if (!ctx) throw std::bad_alloc();
@@ -171,15 +172,16 @@ void Assinar(xmlDoc* doc, const std::string& chavePem, const std::string& certif
   xmlNode* raiz = xmlDocGetRootElement(doc);
   xmlNode* assinado = PrimeiroElemento(raiz);
   const std::string id = Atributo(assinado, "Id");
-  xmlAttr* atributoId = xmlHasProp(assinado, BAD_CAST "Id");
-  if (!xmlGetID(doc, BAD_CAST id.c_str())) xmlAddID(nullptr, doc, BAD_CAST id.c_str(), atributoId);
+  xmlAttr* atributoId = xmlHasProp(assinado, TextoXml("Id"));
+  if (!xmlGetID(doc, TextoXml(id.c_str())))
+    xmlAddID(nullptr, doc, TextoXml(id.c_str()), atributoId);
 
   xmlNode* assinatura =
       xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
   xmlAddChild(raiz, assinatura);
   const std::string uri = "#" + id;
   xmlNode* ref = xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha1Id, nullptr,
-                                                 BAD_CAST uri.c_str(), nullptr);
+                                                 TextoXml(uri.c_str()), nullptr);
   xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
   xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
   xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);

@@ -71,9 +71,12 @@ IdentidadeServidor GerarAutoAssinado() {
   BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x));
   BN_free(bn);
   X509_NAME* nome = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(nome, "C", MBSTRING_ASC, BAD_CAST "BR", -1, -1, 0);
-  X509_NAME_add_entry_by_txt(nome, "O", MBSTRING_ASC, BAD_CAST "Balcao", -1, -1, 0);
-  X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, BAD_CAST "sefaz-sim", -1, -1, 0);
+  X509_NAME_add_entry_by_txt(nome, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("BR"),
+                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(nome, "O", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("Balcao"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("sefaz-sim"), -1, -1, 0);
   X509_set_issuer_name(x, nome);
   X509_gmtime_adj(X509_getm_notBefore(x), -3600);
   X509_gmtime_adj(X509_getm_notAfter(x), 60L * 60 * 24 * 3650);

@@ -47,7 +47,7 @@ DocXml LerXml(std::string_view texto, std::string* erro) {
 }
 
 DocXml CopiarParaDocumento(const xmlNode* no) {
-  DocXml doc(xmlNewDoc(BAD_CAST "1.0"));
+  DocXml doc(xmlNewDoc(TextoXml("1.0")));
   xmlNode* copia = xmlDocCopyNode(const_cast<xmlNode*>(no), doc.get(), 1);
   if (!copia) throw std::bad_alloc();
   xmlDocSetRootElement(doc.get(), copia);
@@ -108,7 +108,7 @@ std::string TextoDe(const xmlNode* pai, std::string_view caminho) {
 
 std::string Atributo(const xmlNode* no, const char* nome) {
   if (!no) return {};
-  xmlChar* v = xmlGetProp(no, BAD_CAST nome);
+  xmlChar* v = xmlGetProp(no, TextoXml(nome));
   std::string r = v ? reinterpret_cast<const char*>(v) : "";
   xmlFree(v);
   return r;

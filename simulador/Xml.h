@@ -19,6 +19,11 @@ namespace balcao::sim {
 inline constexpr const char* kNsNFe = "http://www.portalfiscal.inf.br/nfe";
 inline constexpr const char* kNsDsig = "http://www.w3.org/2000/09/xmldsig#";
 
+// A C string as libxml2 takes names and values.
+inline const xmlChar* TextoXml(const char* s) {
+  return reinterpret_cast<const xmlChar*>(s);
+}
+
 // Parses a text; on failure returns null and fills `erro` with the parser's reason.
 DocXml LerXml(std::string_view texto, std::string* erro = nullptr);
 

@@ -139,7 +139,7 @@ class Diagramacao {
         if (!atual.isEmpty()) linhas.push_back(atual);
         atual = palavra;
         while (fm.horizontalAdvance(atual) > largura && atual.size() > 1) {
-          int n = atual.size() - 1;
+          int n = static_cast<int>(atual.size()) - 1;
           while (n > 1 && fm.horizontalAdvance(atual.left(n)) > largura) --n;
           linhas.push_back(atual.left(n));
           atual = atual.mid(n);

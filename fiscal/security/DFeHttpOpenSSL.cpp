@@ -49,12 +49,14 @@ bool VersaoTLS(TSSLType tipo, long& versao) {
     case TSSLType::LT_all:
       versao = CURL_SSLVERSION_DEFAULT;
       return true;
+    // (The unary + takes the MAX_ values as int first: GCC 12 warns, wrongly,
+    // when one of curl's enumerators is cast to long directly.)
     case TSSLType::LT_TLSv1:
 #ifdef OPENSSL_NO_TLS1_METHOD
       return false;
 #else
       versao = static_cast<long>(CURL_SSLVERSION_TLSv1_0) |
-               static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0);
+               static_cast<long>(+CURL_SSLVERSION_MAX_TLSv1_0);
       return true;
 #endif
     case TSSLType::LT_TLSv1_1:
@@ -62,7 +64,7 @@ bool VersaoTLS(TSSLType tipo, long& versao) {
       return false;
 #else
       versao = static_cast<long>(CURL_SSLVERSION_TLSv1_1) |
-               static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
+               static_cast<long>(+CURL_SSLVERSION_MAX_TLSv1_1);
       return true;
 #endif
     case TSSLType::LT_TLSv1_2:
@@ -70,7 +72,7 @@ bool VersaoTLS(TSSLType tipo, long& versao) {
       return false;
 #else
       versao = static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
-               static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
+               static_cast<long>(+CURL_SSLVERSION_MAX_TLSv1_2);
       return true;
 #endif
     case TSSLType::LT_SSLv2:

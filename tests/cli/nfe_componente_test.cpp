@@ -85,9 +85,9 @@ TEST_F(NfeComponenteCliTest, AssinaValidaVerificaEMostraOQRCode) {
   EXPECT_EQ(qrcode.out.rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=", 0), 0u)
       << qrcode.out;
 
-  const CliResult json = RunCli({"nfe", "json", assinado});
-  EXPECT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_NE(json.out.find("\"nNF\": 7"), std::string::npos) << json.out;
+  const CliResult comoJson = RunCli({"nfe", "json", assinado});
+  EXPECT_EQ(comoJson.exitCode, 0) << comoJson.err;
+  EXPECT_NE(comoJson.out.find("\"nNF\": 7"), std::string::npos) << comoJson.out;
 }
 
 // The program validates with the schema package it ships (data/schemas),

@@ -226,7 +226,7 @@ TEST(Validador, CNPJAlfanumerico) {
   const std::string kFormaCNPJ = "CNPJ deve ter 14 dígitos. (Apenas números)";
   const std::string exemplo = ComDigitosCNPJ("12ABC34501DE");
   ASSERT_EQ(exemplo, "12ABC34501DE35");  // the example the tax authority publishes
-  struct Caso {
+  struct CasoCNPJ {
     std::string cnpj;
     std::string mensagem;  // empty: valid
   } casos[] = {

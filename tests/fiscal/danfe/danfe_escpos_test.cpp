@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoEscPos{"Bobina80CP860", 80, TPaginaCodigoEscPos::pcCP860, "P\x8EO FRANC\x89S", 3},
         CasoEscPos{"Bobina58CP850", 58, TPaginaCodigoEscPos::pcCP850, "P\xC7O FRANC\xD2S", 2}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 // The raster fallback is a picture: written as a PBM (the same bit layout as
 // GS v 0) and read back by zbarimg.

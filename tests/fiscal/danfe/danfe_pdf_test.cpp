@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"EMITIDA EM CONTINGÊNCIA", "CONSUMIDOR CPF: 529.982.247-25"},
                 {"Protocolo de autorização"}},
         CasoPDF{"Cancelada80", {}, 80, true, {"NFe Cancelada"}, {}}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace
 }  // namespace balcao::teste

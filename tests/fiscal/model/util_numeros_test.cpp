@@ -89,7 +89,7 @@ TEST_P(LocaleNumerico, FormatFloatBr) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PontoEVirgula, LocaleNumerico, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "virgula" : "ponto"; });
+                         [](const auto& caso) { return caso.param ? "virgula" : "ponto"; });
 
 // The one text-to-integer routine: whole text or nothing, never an
 // exception, and a value out of range is "not an integer" (stoi threw).

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoTitular{"CnpjComBrancosNaExtensao", "EMPRESA", " 11222333000181  ", "",
                                   "EMPRESA", "11222333000181"},
                       CasoTitular{"SemNumeroAlgum", "EMPRESA", "", "", "EMPRESA", ""}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(OpenSSLTest, DataDeVencimentoEmUTCTimeEGeneralizedTime) {
   struct Caso {

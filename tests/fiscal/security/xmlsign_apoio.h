@@ -140,8 +140,8 @@ class AssinaturaXmlTest : public ::testing::TestWithParam<TSSLXmlSignLib> {
   PastaTemporaria pasta;
 };
 
-inline std::string NomeBackend(const ::testing::TestParamInfo<TSSLXmlSignLib>& info) {
-  return info.param == TSSLXmlSignLib::xsXmlSec ? "XmlSec" : "LibXml2";
+inline std::string NomeBackend(const ::testing::TestParamInfo<TSSLXmlSignLib>& caso) {
+  return caso.param == TSSLXmlSignLib::xsXmlSec ? "XmlSec" : "LibXml2";
 }
 
 }  // namespace balcao::teste

@@ -210,8 +210,8 @@ TEST_P(NFeRFixtures, LeOsValoresDoArquivo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arquivos, NFeRFixtures, ::testing::Values(kNFCe, kNFe),
-                         [](const auto& info) {
-                           return std::string(info.param.arquivo).substr(0, 4) == "nfce"
+                         [](const auto& caso) {
+                           return std::string(caso.param.arquivo).substr(0, 4) == "nfce"
                                       ? std::string("NFCe")
                                       : std::string("NFe");
                          });

@@ -75,8 +75,8 @@ TEST_P(NFeRIdaEVoltaArquivos, PassandoPeloJsonEscreveOMesmoXml) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NFeRIdaEVoltaArquivos,
                          ::testing::ValuesIn(teste::NormalizacoesDasFixtures()),
-                         [](const auto& info) {
-                           return std::string(info.param.nome).substr(0, 4) == "nfce"
+                         [](const auto& caso) {
+                           return std::string(caso.param.nome).substr(0, 4) == "nfce"
                                       ? std::string("NFCe")
                                       : std::string("NFe");
                          });
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  n.Emit.CNPJCPF = "12.ABC.345/01DE-35";
                                  n.Dest.CNPJCPF = "AB12CD34EF5602";
                                }}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 // An emitter with an alphanumeric CNPJ: its letters reach the key, the Id,
 // the file name and the CNPJ elements unchanged.

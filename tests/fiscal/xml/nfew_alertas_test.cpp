@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "TAG:<det nItem=\"1\"><imposto><IPI><IPITrib> ID:O07/IPITrib() - As TAG "
                    "<vBC> e <pIPI> não podem ser informadas em conjunto com as TAG <qUnid> e "
                    "<vUnid>."}),
-    [](const ::testing::TestParamInfo<CasoAlerta>& info) { return std::string(info.param.nome); });
+    [](const ::testing::TestParamInfo<CasoAlerta>& caso) { return std::string(caso.param.nome); });
 
 TEST(NFeWLimites, NovecentosENoventaEUmItensSaoEscritosComAlerta) {
   TNFe nfe;

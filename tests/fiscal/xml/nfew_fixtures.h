@@ -668,11 +668,11 @@ inline void NFeRegimeNormal(TNFe& nfe) {
     m.vPMC = C("49.90");
   }
   {
-    TarmaCollectionItem& a = nfe.Det.Items(5).Prod.arma.Add();
-    a.tpArma = TTipoArma::taUsoPermitido;
-    a.nSerie = "ARM123";
-    a.nCano = "CANO456";
-    a.descr = "PISTOLA CALIBRE .380";
+    TarmaCollectionItem& arma = nfe.Det.Items(5).Prod.arma.Add();
+    arma.tpArma = TTipoArma::taUsoPermitido;
+    arma.nSerie = "ARM123";
+    arma.nCano = "CANO456";
+    arma.descr = "PISTOLA CALIBRE .380";
   }
   {
     TComb& c = nfe.Det.Items(6).Prod.comb;

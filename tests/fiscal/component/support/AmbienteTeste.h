@@ -43,6 +43,7 @@ class PastaPrograma {
 
 class DonoComFacade : public DonoConfiguracoes {
  public:
+  virtual ~DonoComFacade() = default;
   TDFeSSL* SSLParaConfiguracao() override { return &SSL; }
   std::string GetNomeModeloDFe() override { return NomeModelo; }
 
