@@ -62,12 +62,15 @@ QString ProblemaGTIN(const QString& texto) {
 }
 
 QString ProblemaCpfCnpj(const QString& texto, bool cnpj, bool obrigatorio) {
-  const QString digitos = QString(texto).remove(QRegularExpression("[^0-9]"));
-  if (digitos.isEmpty()) return obrigatorio ? ProblemaObrigatorio({}) : QString();
-  // Only the mask's own punctuation may come with the digits.
-  if (QString(texto).remove(QRegularExpression("[0-9./\\- ]")).size() > 0)
+  // A CNPJ may carry capital letters in its first twelve positions; a CPF
+  // is digits only. Only the mask's own punctuation may come with them.
+  const QString caracteres = cnpj ? QStringLiteral("[^0-9A-Za-z]") : QStringLiteral("[^0-9]");
+  const QString numero = QString(texto).remove(QRegularExpression(caracteres)).toUpper();
+  if (numero.isEmpty()) return obrigatorio ? ProblemaObrigatorio({}) : QString();
+  const QString permitidos = cnpj ? QStringLiteral("[0-9A-Za-z./\\- ]") : QStringLiteral("[0-9./\\- ]");
+  if (QString(texto).remove(QRegularExpression(permitidos)).size() > 0)
     return cnpj ? QString::fromUtf8("CNPJ inválido.") : QString::fromUtf8("CPF inválido.");
-  return DeStd(cnpj ? ValidarCNPJ(digitos.toStdString()) : ValidarCPF(digitos.toStdString()));
+  return DeStd(cnpj ? ValidarCNPJ(numero.toStdString()) : ValidarCPF(numero.toStdString()));
 }
 
 QString ProblemaIE(const QString& texto, const QString& uf, bool obrigatorio) {

@@ -75,4 +75,9 @@ namespace balcao::app {
 // Text of a masked edit, or empty when no character was typed into it.
 QString TextoMascarado(const QLineEdit* edit);
 
+// Input mask of a CNPJ: the first twelve positions take digits or letters
+// (shown in capitals, as the alphanumeric CNPJ has them), the two check
+// digits only digits.
+inline constexpr char kMascaraCNPJ[] = ">NN.NNN.NNN/NNNN-99;_";
+
 }  // namespace balcao::app

@@ -99,7 +99,7 @@ void TFrmCadastroClientes::AjustarPessoa() {
   const bool juridica = pessoa->currentIndex() == 1;
   lblCpf->setText(juridica ? "CNPJ" : "CPF");
   lblRg->setText(juridica ? "Inscrição Estadual" : "RG");
-  cpf->setInputMask(juridica ? "99.999.999/9999-99;_" : "999.999.999-99;_");
+  cpf->setInputMask(juridica ? kMascaraCNPJ : "999.999.999-99;_");
 }
 
 TDefCampos TFrmCadastroClientes::CamposTabela() const {

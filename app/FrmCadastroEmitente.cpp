@@ -59,7 +59,7 @@ TFrmCadastroEmitente::TFrmCadastroEmitente(QWidget* pai) : QWidget(pai) {
 
   nome = Campo("nome", "Nome", true);
   cnpj = Campo("cnpj", nullptr, false);
-  cnpj->setInputMask("99.999.999/9999-99;_");
+  cnpj->setInputMask(kMascaraCNPJ);
   ie = Campo("ie", "ie", true);
   telefone = Campo("telefone", nullptr, false);
   telefone->setInputMask("(99)9999-9999;_");

@@ -29,6 +29,7 @@
 #include "fiscal/component/NotasFiscais.h"
 #include "fiscal/model/TimeZone.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
+#include "validators/CaracteresCNPJ.h"
 #include "validators/Formatacao.h"
 #include "validators/Validador.h"
 
@@ -220,7 +221,9 @@ void TFrmVendas::MontarEmitir() {
   cpf->setObjectName("cpf");
   cpf->setMaxLength(14);
   LarguraEmCaracteres(cpf, 18);
-  FiltrarTeclas(cpf, [](QChar c) { return c.isDigit(); });
+  // Digits, and the letters an alphanumeric CNPJ may carry (shown in capitals).
+  FiltrarTeclas(cpf, [](QChar c) { return c.isDigit() || EhCaractereCNPJ(c.toUpper().toLatin1()); });
+  Maiusculas(cpf);
 
   auto* linhaNumero = new QHBoxLayout;
   linhaNumero->addWidget(numero);
@@ -479,10 +482,10 @@ void TFrmVendas::AtualizaValores() {
 }
 
 bool TFrmVendas::FormatarDocumento(const QString& texto) {
-  const std::string digitos = RetirarCaracteres(texto, kPontuacao).trimmed().toStdString();
+  const std::string numero = SoCaracteresCNPJ(texto.toStdString());
   std::string formatado;
-  if (digitos.size() == 11 && ValidarCPF(digitos).empty()) formatado = FormatarCPF(digitos);
-  if (digitos.size() == 14 && ValidarCNPJ(digitos).empty()) formatado = FormatarCNPJ(digitos);
+  if (numero.size() == 11 && ValidarCPF(numero).empty()) formatado = FormatarCPF(numero);
+  if (numero.size() == 14 && ValidarCNPJ(numero).empty()) formatado = FormatarCNPJ(numero);
   if (formatado.empty()) return false;
   cpf->setMaxLength(18);
   cpf->setText(QString::fromStdString(formatado));

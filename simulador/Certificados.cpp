@@ -119,10 +119,12 @@ IdentidadeServidor LerPfx(const std::string& arquivo, const std::string& senha) 
 }
 
 std::string DigitosFinais(const unsigned char* dados, int n) {
-  // The value may come with a DER header or punctuation: keep the digits.
+  // The value may come with a DER header or punctuation: keep the digits
+  // and the capital letters of an alphanumeric CNPJ.
   std::string digitos;
   for (int i = 0; i < n; ++i)
-    if (std::isdigit(dados[i])) digitos += static_cast<char>(dados[i]);
+    if (std::isdigit(dados[i]) || (dados[i] >= 'A' && dados[i] <= 'Z'))
+      digitos += static_cast<char>(dados[i]);
   return digitos.size() >= 14 ? digitos.substr(0, 14) : std::string{};
 }
 

@@ -9,7 +9,7 @@
 #include "simulador/Assinatura.h"
 #include "simulador/Codificacao.h"
 #include "simulador/Mensagens.h"
-#include "validators/Validador.h"
+#include "validators/CalcDigito.h"
 
 namespace balcao::sim {
 
@@ -38,6 +38,16 @@ std::string Zeros(long long valor, int largura) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%0*lld", largura, valor);
   return buf;
+}
+
+// Check digit of an access key: modulo 11 with every character weighing
+// its ASCII code minus 48, so the letters of an alphanumeric CNPJ count.
+std::string DigitoDaChave(const std::string& semDigito) {
+  TCalcDigito calc;
+  calc.Documento = semDigito;
+  calc.Alfanumerico = true;
+  calc.Calcular();
+  return std::to_string(calc.DigitoFinal);
 }
 
 int Inteiro(const std::string& texto, int padrao = 0) {
@@ -338,7 +348,7 @@ int Simulador::ConferirNFe(xmlNode* raiz, std::int64_t agora, std::string& digVa
       Zeros(Inteiro(TextoDe(ide, "mod")), 2) + Zeros(Inteiro(TextoDe(ide, "serie")), 3) +
       Zeros(Inteiro(TextoDe(ide, "nNF")), 9) + TextoDe(ide, "tpEmis") + TextoDe(ide, "cNF");
   if (Atributo(inf, "Id") != "NFe" + semDigito + TextoDe(ide, "cDV")) return 502;
-  if (Modulo11(semDigito) != TextoDe(ide, "cDV")) return 253;
+  if (DigitoDaChave(semDigito) != TextoDe(ide, "cDV")) return 253;
 
   // A code number that is the document number or a trivial sequence.
   const std::string cNF = TextoDe(ide, "cNF");
@@ -597,7 +607,7 @@ std::string Simulador::Consulta(Mensagem& m) {
   if (!cStat) {
     if (Inteiro(TextoDe(m.raiz, "tpAmb")) != FConfig.tpAmb)
       cStat = 252;
-    else if (Modulo11(chave.substr(0, 43)) != chave.substr(43))
+    else if (DigitoDaChave(chave.substr(0, 43)) != chave.substr(43))
       cStat = 236;
     else if (!SiglaUF(Inteiro(chave.substr(0, 2))))
       cStat = 614;
@@ -692,7 +702,7 @@ std::string Simulador::Evento(Mensagem& m) {
       cStat = 572;
     } else if (Inteiro(TextoDe(inf, "tpAmb")) != FConfig.tpAmb) {
       cStat = 252;
-    } else if (Modulo11(chave.substr(0, 43)) != chave.substr(43)) {
+    } else if (DigitoDaChave(chave.substr(0, 43)) != chave.substr(43)) {
       cStat = 236;
     } else if (!(nota = FBase.NFe(chave))) {
       cStat = 217;

@@ -30,6 +30,54 @@ void GuardarPrimeiroErro(void* destino, xmlErrorPtr erro) {
   *texto = Aparar(erro->message);
 }
 
+bool TemLetra(const std::string& s) {
+  for (char c : s)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
+}
+
+// The values of the CNPJ elements under `no` that carry letters.
+void CNPJsComLetras(const xmlNode* no, std::vector<std::string>& cnpjs) {
+  for (; no; no = no->next) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    if (std::strcmp(reinterpret_cast<const char*>(no->name), "CNPJ") == 0) {
+      if (std::string t = Texto(no); TemLetra(t)) cnpjs.push_back(t);
+    }
+    CNPJsComLetras(no->children, cnpjs);
+  }
+}
+
+// `texto` with every one of `cnpjs` written with its letters as zeros.
+std::string LetrasComoDigitos(std::string texto, const std::vector<std::string>& cnpjs) {
+  for (const std::string& cnpj : cnpjs) {
+    std::string digitos = cnpj;
+    for (char& c : digitos)
+      if (c >= 'A' && c <= 'Z') c = '0';
+    for (auto i = texto.find(cnpj); i != std::string::npos; i = texto.find(cnpj, i + cnpj.size()))
+      texto.replace(i, cnpj.size(), digitos);
+  }
+  return texto;
+}
+
+// Rewrites, under `no`, the texts and attribute values holding one of
+// `cnpjs` (the CNPJ itself, the access key, Ids and QR-code parameters).
+void TrocarLetrasDosCNPJs(xmlNode* no, const std::vector<std::string>& cnpjs) {
+  for (; no; no = no->next) {
+    if (no->type == XML_TEXT_NODE) {
+      const std::string antes = Texto(no);
+      const std::string depois = LetrasComoDigitos(antes, cnpjs);
+      if (depois != antes) xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(depois.c_str()));
+    } else if (no->type == XML_ELEMENT_NODE) {
+      for (xmlAttr* a = no->properties; a; a = a->next) {
+        const std::string antes = Texto(reinterpret_cast<xmlNode*>(a));
+        const std::string depois = LetrasComoDigitos(antes, cnpjs);
+        if (depois != antes) xmlSetProp(no, a->name, reinterpret_cast<const xmlChar*>(depois.c_str()));
+      }
+      TrocarLetrasDosCNPJs(no->children, cnpjs);
+    }
+  }
+}
+
 }  // namespace
 
 DocXml LerXml(std::string_view texto, std::string* erro) {
@@ -178,6 +226,18 @@ xmlSchema* Esquemas::Esquema(const std::string& arquivo) {
 }
 
 std::string Esquemas::Validar(xmlDoc* doc, const std::string& arquivo) {
+  // The packages here predate the alphanumeric CNPJ (their patterns take
+  // digits only) while the authority takes it: a document carrying one is
+  // judged as a copy with those letters read as zeros, so everything else
+  // in it still meets the schema.
+  std::vector<std::string> cnpjs;
+  CNPJsComLetras(xmlDocGetRootElement(doc), cnpjs);
+  DocXml copia;
+  if (!cnpjs.empty()) {
+    copia.reset(xmlCopyDoc(doc, 1));
+    TrocarLetrasDosCNPJs(xmlDocGetRootElement(copia.get()), cnpjs);
+    doc = copia.get();
+  }
   ValidadorEsquema validador(xmlSchemaNewValidCtxt(Esquema(arquivo)));
   std::string erro;
   xmlSchemaSetValidStructuredErrors(validador.get(), GuardarPrimeiroErro, &erro);

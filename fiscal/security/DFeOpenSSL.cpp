@@ -17,6 +17,7 @@
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/ErroComCausa.h"
 #include "fiscal/model/UtilTexto.h"
+#include "validators/CaracteresCNPJ.h"
 #include "fiscal/security/DFeSSL.h"
 
 namespace balcao {
@@ -91,7 +92,8 @@ std::string ValorOtherName(GENERAL_NAMES* nomes, const char* oid) {
 
 // The CNPJ written as an extension of its own (2.16.76.1.3.3) rather than as
 // an other-name of the alternative name, as some issuers and test
-// certificates do: a DER string holding the 14 digits.
+// certificates do: a DER string holding the 14 characters (digits, or the
+// letters of an alphanumeric CNPJ).
 std::string CNPJDaExtensaoAvulsa(X509* certificado) {
   const RecursoC<ASN1_OBJECT, ASN1_OBJECT_free> oid(OBJ_txt2obj("2.16.76.1.3.3", 1));
   if (!oid) return {};
@@ -102,9 +104,8 @@ std::string CNPJDaExtensaoAvulsa(X509* certificado) {
   const RecursoC<ASN1_TYPE, ASN1_TYPE_free> valor(
       d2i_ASN1_TYPE(nullptr, &p, ASN1_STRING_length(dados)));
   const std::string texto = TextoDoValor(valor.get());
-  const bool soDigitos =
-      texto.find_first_not_of("0123456789") == std::string::npos && texto.size() >= 14;
-  return soDigitos ? texto.substr(0, 14) : std::string();
+  return texto.size() >= 14 && FormaDeCNPJ(texto.substr(0, 14)) ? texto.substr(0, 14)
+                                                                 : std::string();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/UtilTexto.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -31,8 +32,12 @@ std::string CNPJDoSubject(const std::string& subjectName) {
   if (inicio == std::string::npos) return {};
   std::size_t doisPontos = subjectName.find(':', inicio);
   if (doisPontos == std::string::npos) return {};
-  std::string numero = OnlyNumber(subjectName.substr(doisPontos + 1, 14));
+  const std::string depois = subjectName.substr(doisPontos + 1, 14);
+  const std::string numero = OnlyNumber(depois);
   if (DFeUtil::ValidarCNPJ(numero) || DFeUtil::ValidarCPF(numero)) return numero;
+  // An alphanumeric CNPJ has letters among its first twelve characters.
+  const std::string alfanumerico = SoCaracteresCNPJ(depois);
+  if (alfanumerico.size() == 14 && DFeUtil::ValidarCNPJ(alfanumerico)) return alfanumerico;
   return {};
 }
 

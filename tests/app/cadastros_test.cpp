@@ -324,6 +324,29 @@ TEST_F(CadastrosTest, ClienteEEmitenteRecusadosNomeiamOCampo) {
       EmitenteValido, "emitente.xml");
 }
 
+TEST_F(CadastrosTest, CnpjAlfanumericoAceitoComSeusDigitosConferidos) {
+  struct Caso {
+    const char* digitado;
+    const char* gravado;  // null: refused
+  } casos[] = {{"12abc34501de35", "12.ABC.345/01DE-35"}, {"12ABC34501DE36", nullptr}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    mensagens.clear();
+    TFrmCadastroEmitente tela;
+    tela.show();
+    EmitenteValido(tela);
+    tela.cnpj->clear();
+    teste::Digitar(tela.cnpj, c.digitado);
+    tela.btnSalvar->click();
+    if (c.gravado) {
+      ASSERT_EQ(mensagens, QStringList{"Dados Gravados com sucesso!!"});
+      EXPECT_EQ(Lida("emitente.xml").AsString("cnpj"), c.gravado);
+    } else {
+      EXPECT_EQ(mensagens, QStringList{QString::fromUtf8("CNPJ: CNPJ inválido.")});
+    }
+  }
+}
+
 TEST_F(CadastrosTest, CidadeEscolhidaDaSeuCodigoEOutroEstadoLimpaOs) {
   TFrmCadastroEmitente tela;
   tela.show();

@@ -379,8 +379,9 @@ TEST_F(TelasTest, PessoaFisicaOuJuridicaMudaRotulosEMascara) {
     int pessoa;
     QString cpf, rg, mascara, digitado, esperado;
   } casos[] = {
-      {1, "CNPJ", "Inscrição Estadual", "99.999.999/9999-99;_", "06157250000116",
-       "06.157.250/0001-16"},
+      {1, "CNPJ", "Inscrição Estadual", kMascaraCNPJ, "06157250000116", "06.157.250/0001-16"},
+      // alphanumeric CNPJ: letters typed in lower case are shown in capitals
+      {1, "CNPJ", "Inscrição Estadual", kMascaraCNPJ, "12abc34501de35", "12.ABC.345/01DE-35"},
       {0, "CPF", "RG", "999.999.999-99;_", "90483926086", "904.839.260-86"},
   };
   for (const Caso& c : casos) {

@@ -338,14 +338,19 @@ TEST_F(VendasTest, ClienteECpfCnpj) {
                         {"06157250000116", "06.157.250/0001-16"},
                         {"06157250000117", nullptr},
                         {"0615725000011", nullptr},
+                        // alphanumeric CNPJ, typed in lower case
+                        {"12abc34501de35", "12.ABC.345/01DE-35"},
+                        {"12abc34501de36", nullptr},
+                        {"5299822472a", nullptr},
                         {"", ""}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.digitado);
     mensagens.clear();
     t.cpf->setFocus();
     t.cpf->clear();
-    teste::Digitar(t.cpf, QString::fromUtf8(c.digitado) + "a-.");  // only digits are taken
-    EXPECT_EQ(t.cpf->text(), c.digitado);
+    // digits and letters are taken, letters in capitals; punctuation is not
+    teste::Digitar(t.cpf, QString::fromUtf8(c.digitado) + "-.,");
+    EXPECT_EQ(t.cpf->text(), QString::fromUtf8(c.digitado).toUpper());
     Sair(t, t.cpf);
     if (c.mostrado) {
       EXPECT_TRUE(mensagens.isEmpty());

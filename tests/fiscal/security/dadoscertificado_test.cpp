@@ -40,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSubject{"C=BR, O=Empresa, CN=Fulano de Tal", "Fulano de Tal", ""},
         // Only the 14 characters after the colon count.
         CasoSubject{"C=BR, CN=EMPRESA:11222333000181, OU=outro", "EMPRESA", "11222333000181"},
+        // Alphanumeric CNPJ: letters among the first twelve characters.
+        CasoSubject{"C=BR, CN=LOJA MODELO:12ABC34501DE35", "LOJA MODELO", "12ABC34501DE35"},
+        CasoSubject{"C=BR, CN=LOJA MODELO:12ABC34501DE36", "LOJA MODELO", ""},
         CasoSubject{"C=BR, O=Sem nome comum", "", ""}));
 
 struct CasoIssuer {

@@ -122,7 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "11222333000181", kTitular, "EMPRESA", "11222333000181"},
                       CasoTitular{"CnpjComBrancosNaExtensao", "EMPRESA", " 11222333000181  ", "",
                                   "EMPRESA", "11222333000181"},
-                      CasoTitular{"SemNumeroAlgum", "EMPRESA", "", "", "EMPRESA", ""}),
+                      CasoTitular{"SemNumeroAlgum", "EMPRESA", "", "", "EMPRESA", ""},
+                      CasoTitular{"CnpjAlfanumericoNoCN", "LOJA:12ABC34501DE35", "", "", "LOJA",
+                                  "12ABC34501DE35"},
+                      CasoTitular{"CnpjAlfanumericoSoNaExtensao", "LOJA", "12ABC34501DE35", "",
+                                  "LOJA", "12ABC34501DE35"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(OpenSSLTest, DataDeVencimentoEmUTCTimeEGeneralizedTime) {

@@ -45,9 +45,11 @@ class SimuladorTest : public ::testing::Test {
     sim.reset();
   }
 
-  NotaFiscal& Venda(int nNF = 101) {
+  // `cnpj` empty: the shop's.
+  NotaFiscal& Venda(int nNF = 101, const std::string& cnpj = {}) {
     NotaFiscal& nota = c.NotasFiscais().Add();
     teste::PreencherVenda(nota.NFe(), nNF);
+    if (!cnpj.empty()) nota.NFe().Emit.CNPJCPF = cnpj;
     // Now in São Paulo (UTC-3), a minute ago, whatever the machine's zone.
     nota.NFe().Ide.dEmi = UnixToDateTime(std::time(nullptr)) - 3.0 / 24 - 1.0 / 1440;
     nota.Assinar();
@@ -145,6 +147,28 @@ TEST_F(SimuladorTest, ConsultaDoDocumentoAutorizado) {
   EXPECT_EQ(consulta.cStat, 100);
   EXPECT_EQ(consulta.Protocolo, protocolo);
   EXPECT_TRUE(nota.Confirmada());
+}
+
+// An emitter with an alphanumeric CNPJ and a certificate carrying it: the
+// key holds the letters, the authority authorizes and finds the document by
+// that key, and the nfeProc is stored under it.
+TEST_F(SimuladorTest, EmitenteComCNPJAlfanumerico) {
+  c.Configuracoes().Certificados().SetArquivoPFX(
+      sim->GravarPfx(teste::Identidades::Todas().alfanumerico, "alfanumerico"));
+  NotaFiscal& nota = Venda(401, teste::kCnpjAlfanumerico);
+  const std::string chave = nota.NumID();
+  ASSERT_EQ(chave.substr(6, 14), teste::kCnpjAlfanumerico);
+  ASSERT_TRUE(ws->Envia("4", true)) << ws->Retorno().Msg;
+  EXPECT_EQ(nota.NFe().procNFe.cStat, 100) << nota.NFe().procNFe.xMotivo;
+  EXPECT_EQ(nota.NFe().procNFe.chNFe, chave);
+  ASSERT_TRUE(GuardadoComoAutorizado(nota));
+  EXPECT_NE(Arquivo(nota).find(chave), std::string::npos) << Arquivo(nota);
+
+  TNFeConsulta& consulta = ws->Consulta();
+  consulta.SetNFeChave(chave);
+  ASSERT_TRUE(consulta.Executar()) << consulta.Msg;
+  EXPECT_EQ(consulta.cStat, 100);
+  EXPECT_EQ(consulta.Protocolo, nota.NFe().procNFe.nProt);
 }
 
 // The authority's protocol carries its own signature over infProt; the

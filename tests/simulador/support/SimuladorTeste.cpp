@@ -82,6 +82,9 @@ const Identidades& Identidades::Todas() {
     o.notAfter = "20991231235959Z";
     o.otherNameCNPJ = "11222333000181";
     r.outroCnpj = GravarCredencial(r.pasta, "outro-cnpj", GerarCertificado(o));
+    o.subject = {{"C", "BR"}, {"O", "ICP-Brasil"}, {"CN", "LOJA ALFA LTDA:" + kCnpjAlfanumerico}};
+    o.otherNameCNPJ = kCnpjAlfanumerico;
+    r.alfanumerico = GravarCredencial(r.pasta, "alfanumerico", GerarCertificado(o, &ca));
     o.otherNameCNPJ.clear();
     o.otherNameTitular.clear();
     r.semCnpj = GravarCredencial(r.pasta, "sem-cnpj", GerarCertificado(o));

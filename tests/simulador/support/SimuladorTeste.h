@@ -17,6 +17,8 @@ namespace balcao::teste {
 
 inline const std::string kNsNFe = "http://www.portalfiscal.inf.br/nfe";
 inline const std::string kCnpjLoja = "06157250000116";  // the fixture certificate's CNPJ
+// An alphanumeric CNPJ (letters in its first twelve positions).
+inline const std::string kCnpjAlfanumerico = "12ABC34501DE35";
 // CSC 000001 of the documents signed by the CLI (the one the other test trees use).
 inline const std::string kCscLoja = "0123456789ABCDEF0123456789ABCDEF";
 
@@ -36,6 +38,7 @@ struct Identidades {
   CredencialCliente semCnpj;    // self-signed, no CNPJ
   CredencialCliente vencido;    // self-signed, CNPJ, expired
   CredencialCliente outroCnpj;  // self-signed, CNPJ 11222333000181
+  CredencialCliente alfanumerico;  // issued by `ca`, CNPJ kCnpjAlfanumerico
 };
 
 // sefaz-sim started on port 0 with its output in a file; stopped with

@@ -24,7 +24,9 @@ class SimuladorLocal {
  public:
   static constexpr const char* kSenhaPfx = "senha-do-teste";
   // The CSC the shop's test settings use (ConfigurarComoLoja).
-  static constexpr const char* kCSCs = "06157250000116:1:0123456789ABCDEF0123456789ABCDEF";
+  static constexpr const char* kCSCs =
+      "06157250000116:1:0123456789ABCDEF0123456789ABCDEF,"
+      "12ABC34501DE35:1:0123456789ABCDEF0123456789ABCDEF";
 
   // `pastaPrograma`: the BALCAO_HOME of the run (receives NFeServicos.ini).
   SimuladorLocal(const std::string& pastaPrograma, const std::string& fonte)
@@ -35,9 +37,7 @@ class SimuladorLocal {
     FProcesso = std::make_unique<ProcessoSimulador>(std::vector<std::string>{
         "--ca-clientes", ids.ca, "--esquemas", fonte + "/data/schemas/PL_009_V4", "--csc-env",
         "BALCAO_TESTE_CSCS", "--tempo-processamento", "1"});
-    const auto r = Executar("openssl pkcs12 -export -inkey " + ids.daCA.chave + " -in " +
-                            ids.daCA.cert + " -out " + Pfx() + " -passout pass:" + kSenhaPfx);
-    if (r.first != 0) throw std::runtime_error("PKCS#12 do cliente: " + r.second);
+    GravarPfx(ids.daCA, "cliente");
     std::filesystem::copy_file(FProcesso->ArquivoCA(), FPasta + "raizes/servidor.pem",
                                std::filesystem::copy_options::overwrite_existing);
     EscreverTabela(pastaPrograma, fonte);
@@ -50,6 +50,14 @@ class SimuladorLocal {
   // The client certificate with the shop's CNPJ, issued by the CA the
   // simulator trusts.
   std::string Pfx() const { return FPasta + "cliente.pfx"; }
+  // Another client certificate as PKCS#12 (password kSenhaPfx); its path.
+  std::string GravarPfx(const CredencialCliente& cred, const std::string& nome) const {
+    const std::string arquivo = FPasta + nome + ".pfx";
+    const auto r = Executar("openssl pkcs12 -export -inkey " + cred.chave + " -in " + cred.cert +
+                            " -out " + arquivo + " -passout pass:" + kSenhaPfx);
+    if (r.first != 0) throw std::runtime_error("PKCS#12 do cliente: " + r.second);
+    return arquivo;
+  }
   std::string PastaRaizes() const { return FPasta + "raizes"; }
 
   // A component of the shop that talks to this simulator: its client
