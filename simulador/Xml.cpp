@@ -66,12 +66,12 @@ void TrocarLetrasDosCNPJs(xmlNode* no, const std::vector<std::string>& cnpjs) {
     if (no->type == XML_TEXT_NODE) {
       const std::string antes = Texto(no);
       const std::string depois = LetrasComoDigitos(antes, cnpjs);
-      if (depois != antes) xmlNodeSetContent(no, reinterpret_cast<const xmlChar*>(depois.c_str()));
+      if (depois != antes) xmlNodeSetContent(no, TextoXml(depois.c_str()));
     } else if (no->type == XML_ELEMENT_NODE) {
       for (xmlAttr* a = no->properties; a; a = a->next) {
         const std::string antes = Texto(reinterpret_cast<xmlNode*>(a));
         const std::string depois = LetrasComoDigitos(antes, cnpjs);
-        if (depois != antes) xmlSetProp(no, a->name, reinterpret_cast<const xmlChar*>(depois.c_str()));
+        if (depois != antes) xmlSetProp(no, a->name, TextoXml(depois.c_str()));
       }
       TrocarLetrasDosCNPJs(no->children, cnpjs);
     }
