@@ -67,7 +67,8 @@ QString ProblemaCpfCnpj(const QString& texto, bool cnpj, bool obrigatorio) {
   const QString caracteres = cnpj ? QStringLiteral("[^0-9A-Za-z]") : QStringLiteral("[^0-9]");
   const QString numero = QString(texto).remove(QRegularExpression(caracteres)).toUpper();
   if (numero.isEmpty()) return obrigatorio ? ProblemaObrigatorio({}) : QString();
-  const QString permitidos = cnpj ? QStringLiteral("[0-9A-Za-z./\\- ]") : QStringLiteral("[0-9./\\- ]");
+  const QString permitidos =
+      cnpj ? QStringLiteral("[0-9A-Za-z./\\- ]") : QStringLiteral("[0-9./\\- ]");
   if (QString(texto).remove(QRegularExpression(permitidos)).size() > 0)
     return cnpj ? QString::fromUtf8("CNPJ inválido.") : QString::fromUtf8("CPF inválido.");
   return DeStd(cnpj ? ValidarCNPJ(numero.toStdString()) : ValidarCPF(numero.toStdString()));

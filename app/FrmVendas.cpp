@@ -222,7 +222,8 @@ void TFrmVendas::MontarEmitir() {
   cpf->setMaxLength(14);
   LarguraEmCaracteres(cpf, 18);
   // Digits, and the letters an alphanumeric CNPJ may carry (shown in capitals).
-  FiltrarTeclas(cpf, [](QChar c) { return c.isDigit() || EhCaractereCNPJ(c.toUpper().toLatin1()); });
+  FiltrarTeclas(cpf,
+                [](QChar c) { return c.isDigit() || EhCaractereCNPJ(c.toUpper().toLatin1()); });
   Maiusculas(cpf);
 
   auto* linhaNumero = new QHBoxLayout;
@@ -482,10 +483,10 @@ void TFrmVendas::AtualizaValores() {
 }
 
 bool TFrmVendas::FormatarDocumento(const QString& texto) {
-  const std::string numero = SoCaracteresCNPJ(texto.toStdString());
+  const std::string documento = SoCaracteresCNPJ(texto.toStdString());
   std::string formatado;
-  if (numero.size() == 11 && ValidarCPF(numero).empty()) formatado = FormatarCPF(numero);
-  if (numero.size() == 14 && ValidarCNPJ(numero).empty()) formatado = FormatarCNPJ(numero);
+  if (documento.size() == 11 && ValidarCPF(documento).empty()) formatado = FormatarCPF(documento);
+  if (documento.size() == 14 && ValidarCNPJ(documento).empty()) formatado = FormatarCNPJ(documento);
   if (formatado.empty()) return false;
   cpf->setMaxLength(18);
   cpf->setText(QString::fromStdString(formatado));

@@ -17,8 +17,8 @@
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/ErroComCausa.h"
 #include "fiscal/model/UtilTexto.h"
-#include "validators/CaracteresCNPJ.h"
 #include "fiscal/security/DFeSSL.h"
+#include "validators/CaracteresCNPJ.h"
 
 namespace balcao {
 
@@ -105,7 +105,7 @@ std::string CNPJDaExtensaoAvulsa(X509* certificado) {
       d2i_ASN1_TYPE(nullptr, &p, ASN1_STRING_length(dados)));
   const std::string texto = TextoDoValor(valor.get());
   return texto.size() >= 14 && FormaDeCNPJ(texto.substr(0, 14)) ? texto.substr(0, 14)
-                                                                 : std::string();
+                                                                : std::string();
 }
 
 }  // namespace

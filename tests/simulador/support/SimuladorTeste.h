@@ -31,13 +31,13 @@ struct CredencialCliente {
 struct Identidades {
   static const Identidades& Todas();
   std::string pasta;
-  std::string ca;               // the clients' CA (PEM file)
-  CredencialCliente daCA;       // issued by `ca`, CNPJ kCnpjLoja
-  CredencialCliente outraCA;    // issued by another CA
-  CredencialCliente icp;        // self-signed, CNPJ kCnpjLoja other-name
-  CredencialCliente semCnpj;    // self-signed, no CNPJ
-  CredencialCliente vencido;    // self-signed, CNPJ, expired
-  CredencialCliente outroCnpj;  // self-signed, CNPJ 11222333000181
+  std::string ca;                  // the clients' CA (PEM file)
+  CredencialCliente daCA;          // issued by `ca`, CNPJ kCnpjLoja
+  CredencialCliente outraCA;       // issued by another CA
+  CredencialCliente icp;           // self-signed, CNPJ kCnpjLoja other-name
+  CredencialCliente semCnpj;       // self-signed, no CNPJ
+  CredencialCliente vencido;       // self-signed, CNPJ, expired
+  CredencialCliente outroCnpj;     // self-signed, CNPJ 11222333000181
   CredencialCliente alfanumerico;  // issued by `ca`, CNPJ kCnpjAlfanumerico
 };
 
