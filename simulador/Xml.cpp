@@ -36,12 +36,18 @@ bool TemLetra(const std::string& s) {
   return false;
 }
 
-// The values of the CNPJ elements under `no` that carry letters.
+// The CNPJs under `no` that carry letters: CNPJ elements and the CNPJ
+// inside a key.
 void CNPJsComLetras(const xmlNode* no, std::vector<std::string>& cnpjs) {
   for (; no; no = no->next) {
     if (no->type != XML_ELEMENT_NODE) continue;
-    if (std::strcmp(reinterpret_cast<const char*>(no->name), "CNPJ") == 0) {
+    const char* nome = reinterpret_cast<const char*>(no->name);
+    if (std::strcmp(nome, "CNPJ") == 0) {
       if (std::string t = Texto(no); TemLetra(t)) cnpjs.push_back(t);
+    } else if (std::strcmp(nome, "chNFe") == 0) {
+      // A key alone (consultation, events): its CNPJ is positions 7 to 20.
+      if (std::string t = Texto(no); t.size() == 44 && TemLetra(t))
+        cnpjs.push_back(t.substr(6, 14));
     }
     CNPJsComLetras(no->children, cnpjs);
   }
@@ -63,7 +69,7 @@ std::string LetrasComoDigitos(std::string texto, const std::vector<std::string>&
 // `cnpjs` (the CNPJ itself, the access key, Ids and QR-code parameters).
 void TrocarLetrasDosCNPJs(xmlNode* no, const std::vector<std::string>& cnpjs) {
   for (; no; no = no->next) {
-    if (no->type == XML_TEXT_NODE) {
+    if (no->type == XML_TEXT_NODE || no->type == XML_CDATA_SECTION_NODE) {
       const std::string antes = Texto(no);
       const std::string depois = LetrasComoDigitos(antes, cnpjs);
       if (depois != antes) xmlNodeSetContent(no, TextoXml(depois.c_str()));

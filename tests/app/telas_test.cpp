@@ -13,6 +13,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/BotaoBarra.h"
+#include "app/Controles.h"
 #include "app/FrSelecionarCertificado.h"
 #include "app/FrmCadastroClientes.h"
 #include "app/FrmCadastroEmitente.h"
