@@ -60,6 +60,10 @@ TFrmCadastroProdutos::TFrmCadastroProdutos(QWidget* pai)
   CST_PIS = Lista(ListaCstPisCofins());
   CST_COFINS = Lista(ListaCstPisCofins());
   CST_IPI = Lista(ListaCstIpi());
+  CST_IBSCBS = Campo("CST_IBSCBS", "CST_IBSCBS");
+  FiltrarTeclas(CST_IBSCBS, Digito);
+  cClassTrib = Campo("cClassTrib", "cClassTrib");
+  FiltrarTeclas(cClassTrib, Digito);
 
   auto* f1 = new QFormLayout(grupo1);
   f1->addRow("Codigo", codigo);
@@ -77,10 +81,12 @@ TFrmCadastroProdutos::TFrmCadastroProdutos(QWidget* pai)
   f2->addRow("CST PIS", CST_PIS);
   f2->addRow("CST COFINS", CST_COFINS);
   f2->addRow("CST IPI", CST_IPI);
+  f2->addRow("CST IBS/CBS", CST_IBSCBS);
+  f2->addRow("cClassTrib IBS/CBS", cClassTrib);
   AlinharRotulos({f1, f2});
-  const std::pair<QWidget*, int> larguras[] = {{codigo, 10},     {UN, 6},         {txtValor, 16},
-                                               {estoque, 10},    {NCM, 12},       {CEST, 12},
-                                               {codigo_ean, 16}, {codigo_cfop, 6}};
+  const std::pair<QWidget*, int> larguras[] = {
+      {codigo, 10}, {UN, 6},          {txtValor, 16},   {estoque, 10},   {NCM, 12},
+      {CEST, 12},   {codigo_ean, 16}, {codigo_cfop, 6}, {CST_IBSCBS, 5}, {cClassTrib, 8}};
   for (const auto& [campo, n] : larguras) LarguraEmCaracteres(campo, n);
   DefinirColunas({{"Codigo", "Codigo"},
                   {"Nome", "Descrição do Produto"},
@@ -94,6 +100,8 @@ TFrmCadastroProdutos::TFrmCadastroProdutos(QWidget* pai)
                   {"CST_PIS", "CST PIS"},
                   {"CST_COFINS", "CST COFINS"},
                   {"CST_IPI", "CST IPI"},
+                  {"CST_IBSCBS", "CST IBS/CBS"},
+                  {"cClassTrib", "cClassTrib IBS/CBS"},
                   {"EAN", "Código EAN"}});
   LimparCampos();
   FecharComEsc(this);
@@ -120,6 +128,8 @@ bool TFrmCadastroProdutos::ConferirCampos() {
   c.Campo(CEST, "Código CEST", ProblemaDigitos(CEST->text(), 7, false));
   c.Campo(codigo_ean, "Código EAN", ProblemaGTIN(codigo_ean->text()));
   c.Campo(codigo_cfop, "Código CFOP", ProblemaDigitos(codigo_cfop->text(), 4, true));
+  c.Campo(CST_IBSCBS, "CST IBS/CBS", ProblemaDigitos(CST_IBSCBS->text(), 3, false));
+  c.Campo(cClassTrib, "cClassTrib IBS/CBS", ProblemaDigitos(cClassTrib->text(), 6, false));
   return c.Confirmar(this);
 }
 
@@ -137,6 +147,8 @@ void TFrmCadastroProdutos::GravarCampos() {
   Tabela.SetValor("CST_IPI", CST_IPI->currentText().trimmed());
   Tabela.SetValor("EAN", codigo_ean->text().trimmed());
   Tabela.SetValor("CFOP", codigo_cfop->text().trimmed());
+  Tabela.SetValor("CST_IBSCBS", CST_IBSCBS->text().trimmed());
+  Tabela.SetValor("cClassTrib", cClassTrib->text().trimmed());
 }
 
 void TFrmCadastroProdutos::CarregarCampos() {
@@ -150,6 +162,8 @@ void TFrmCadastroProdutos::CarregarCampos() {
   CEST->setText(Tabela.AsString("CEST"));
   codigo_ean->setText(Tabela.AsString("EAN"));
   codigo_cfop->setText(Tabela.AsString("CFOP"));
+  CST_IBSCBS->setText(Tabela.AsString("CST_IBSCBS"));
+  cClassTrib->setText(Tabela.AsString("cClassTrib"));
   const std::pair<QComboBox*, const char*> listas[] = {{CST_ICMS, "CST_ICMS"},
                                                        {CST_PIS, "CST_PIS"},
                                                        {CST_COFINS, "CST_COFINS"},
@@ -164,6 +178,9 @@ void TFrmCadastroProdutos::LimparCampos() {
   UN->setCurrentIndex(0);
   txtValor->SetCentavos(0);
   estoque->setText("0");
+  // A new product is fully taxed by IBS and CBS until told otherwise.
+  CST_IBSCBS->setText("000");
+  cClassTrib->setText("000001");
 }
 
 }  // namespace balcao::app

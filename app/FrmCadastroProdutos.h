@@ -25,6 +25,8 @@ class TFrmCadastroProdutos : public TFrmCadastro {
   QComboBox* CST_PIS;
   QComboBox* CST_COFINS;
   QComboBox* CST_IPI;
+  QLineEdit* CST_IBSCBS;  // IBS/CBS: CST, 3 digits
+  QLineEdit* cClassTrib;  // IBS/CBS: class code, 6 digits
 
  protected:
   TDefCampos CamposTabela() const override;

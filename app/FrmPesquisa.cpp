@@ -108,6 +108,8 @@ void TFrmPesquisa::Confirmar() {
     cst_pis = Tabela.AsString("cst_pis");
     cst_cofins = Tabela.AsString("cst_cofins");
     cst_ipi = Tabela.AsString("cst_ipi");
+    if (Tabela.TemCampo("CST_IBSCBS")) cst_ibscbs = Tabela.AsString("CST_IBSCBS");
+    if (Tabela.TemCampo("cClassTrib")) cclasstrib = Tabela.AsString("cClassTrib");
     valor = Tabela.AsMoeda("valor");
   }
   cancelou = false;

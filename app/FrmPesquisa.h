@@ -23,7 +23,8 @@ class TFrmPesquisa : public QDialog {
   bool cancelou = true;
   int codigo = 0;
   QString nome, cpf, un, ncm, cfop, cst_icms, cst_pis, cst_cofins, cst_ipi;
-  qlonglong valor = 0;  // ten-thousandths
+  QString cst_ibscbs, cclasstrib;  // empty with a product table older than them
+  qlonglong valor = 0;             // ten-thousandths
 
   TTabela Tabela;
   QLineEdit* txtPesquisa;

@@ -621,6 +621,8 @@ void TFrmVendas::PesquisarProduto() {
   item.cst_pis = pesquisa.cst_pis.toStdString();
   item.cst_cofins = pesquisa.cst_cofins.toStdString();
   item.cst_ipi = pesquisa.cst_ipi.toStdString();
+  item.cst_ibscbs = pesquisa.cst_ibscbs.toStdString();
+  item.cclasstrib = pesquisa.cclasstrib.toStdString();
   Itens->Preencher(linha, item);
   ProntoParaProximo();
 }

@@ -7,7 +7,10 @@
 #include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/Tabela.h"
 #include "app/tabelas/Utilitarios.h"
+#include "fiscal/component/ArquivosConf.h"
+#include "fiscal/component/Configuracoes.h"
 #include "fiscal/component/NotasFiscais.h"
+#include "fiscal/component/PacotesSchemas.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TimeZone.h"
@@ -61,7 +64,40 @@ TCSOSNIcms CSOSNDoItem(const TItemVenda& item) {
   return TCSOSNIcms::csosn101;
 }
 
+// The emitter's rate in percent; `padrao` when the record has none.
+Currency Aliquota(TTabela& emitente, const char* campo, const char* padrao) {
+  const QString texto = emitente.TemCampo(campo) ? emitente.AsString(campo).trimmed() : QString();
+  try {
+    return Currency::FromString(texto.isEmpty() ? padrao : texto.toStdString());
+  } catch (const std::exception&) {
+    throw EVenda(std::string("Emitente: \"") + campo + "\" não é um número: \"" +
+                 texto.toStdString() + "\".");
+  }
+}
+
+// Whether the package validation uses has the IBS/CBS groups.
+bool PacoteComIBSCBS(const std::string& pacote) {
+  const auto ordem = OrdemPacoteSchemas(pacote);
+  return ordem && *ordem >= *OrdemPacoteSchemas("PL_010b");
+}
+
+std::string OuPadrao(const std::string& valor, const char* padrao) {
+  const std::string limpo = QString::fromStdString(valor).trimmed().left(6).toStdString();
+  return limpo.empty() ? padrao : limpo;
+}
+
 }  // namespace
+
+Currency ValorDaAliquota(Currency base, Currency aliquota) {
+  // base and rate in ten-thousandths: base * rate / 100 in cents is their
+  // product over 10^8.
+  const __int128 produto = static_cast<__int128>(base.Raw()) * aliquota.Raw();
+  const __int128 escala = 100000000;
+  const __int128 metade = escala / 2;
+  const __int128 centavos =
+      produto >= 0 ? (produto + metade) / escala : (produto - metade) / escala;
+  return Currency::FromRaw(static_cast<std::int64_t>(centavos * 100));
+}
 
 int UFToInt(const std::string& pUF) {
   return UFparaCodigo(pUF);
@@ -109,6 +145,11 @@ void GerarVendaNFCe(TNotasFiscais& notas, const TVenda& venda, TTabela& emitente
   const int cep = Inteiro(RetirarCaracteres(emitente.AsString("cep"), "-"), "cep");
   const int cMun = Inteiro(emitente.AsString("codigo_cidade"), "codigo_cidade");
   const int regime = emitente.AsInteger("regime");
+  const bool ibscbs =
+      regime != 0 && PacoteComIBSCBS(notas.Configuracoes().Arquivos().PacoteSchemas);
+  const Currency pCBS = Aliquota(emitente, "aliq_cbs", "0.9");
+  const Currency pIBSUF = Aliquota(emitente, "aliq_ibs_uf", "0.1");
+  const Currency pIBSMun = Aliquota(emitente, "aliq_ibs_mun", "0");
 
   notas.Clear();
   TNFe& nfe = notas.Add().NFe();
@@ -201,6 +242,26 @@ void GerarVendaNFCe(TNotasFiscais& notas, const TVenda& venda, TTabela& emitente
     if (regime == 0) det.Imposto.ICMS.CSOSN = CSOSNDoItem(item);
     det.Imposto.vTotTrib = ibpt.ValorTributos(item.ncm, item.valor_total);
     totalTributos += det.Imposto.vTotTrib;
+    if (ibscbs) {
+      TIBSCBS& g = det.Imposto.IBSCBS;
+      g.CST = OuPadrao(item.cst_ibscbs, "000");
+      g.cClassTrib = OuPadrao(item.cclasstrib, "000001");
+      TgIBSCBS& t = g.gIBSCBS;
+      t.vBC = p.vProd - p.vDesc + p.vOutro;
+      t.gIBSUF.pIBSUF = pIBSUF;
+      t.gIBSUF.vIBSUF = ValorDaAliquota(t.vBC, pIBSUF);
+      t.gIBSMun.pIBSMun = pIBSMun;
+      t.gIBSMun.vIBSMun = ValorDaAliquota(t.vBC, pIBSMun);
+      t.vIBS = t.gIBSUF.vIBSUF + t.gIBSMun.vIBSMun;
+      t.gCBS.pCBS = pCBS;
+      t.gCBS.vCBS = ValorDaAliquota(t.vBC, pCBS);
+      TIBSCBSTot& tot = nfe.Total.IBSCBSTot;
+      tot.vBCIBSCBS += t.vBC;
+      tot.gIBS.gIBSUF.vIBSUF += t.gIBSUF.vIBSUF;
+      tot.gIBS.gIBSMun.vIBSMun += t.gIBSMun.vIBSMun;
+      tot.gIBS.vIBS += t.vIBS;
+      tot.gCBS.vCBS += t.gCBS.vCBS;
+    }
   }
 
   TICMSTot& t = nfe.Total.ICMSTot;

@@ -35,6 +35,9 @@ std::int64_t SortearCodigoNumerico(std::int64_t nNF);
 // exactly. All zero when `valor` is not above zero or the totals add to 0.
 std::vector<Currency> Ratear(Currency valor, const std::vector<Currency>& totais);
 
+// `aliquota` percent of `base`, rounded to cents (half away from zero).
+Currency ValorDaAliquota(Currency base, Currency aliquota);
+
 // The program's own name and version, as the documents carry it in verProc.
 std::string VersaoDoPrograma();
 
@@ -45,6 +48,14 @@ std::string VersaoDoPrograma();
 // EVenda for a sale that cannot be issued (ConferirVenda) or an emitter
 // record with a CEP or city code that is not a number, and an item whose
 // ICMS code does not start with a number in the Simples Nacional regime.
+// IBS and CBS: when the emitter is not in the Simples Nacional regime
+// (`regime` 1 or 2) and the set validates with a schema package that has
+// them (PL_010b on), each item gets its IBSCBS group (the product's CST and
+// class code, "000"/"000001" when empty) with the item's value (vProd - vDesc
+// + vOutro) as base and the emitter's rates (`aliq_cbs`, `aliq_ibs_uf`,
+// `aliq_ibs_mun`; 0.9, 0.1 and 0 percent when empty), each amount rounded to
+// cents; IBSCBSTot sums the items. vNF does not change. EVenda for a rate
+// that is not a number.
 void GerarVendaNFCe(TNotasFiscais& notas, const TVenda& venda, TTabela& emitente,
                     const TTabelaIBPTLocal& ibpt, TDateTime agora);
 

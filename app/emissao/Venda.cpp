@@ -98,6 +98,9 @@ TItemVenda ItemDoProduto(const TTabela& t) {
   item.cst_pis = t.AsString("CST_PIS").toStdString();
   item.cst_cofins = t.AsString("CST_COFINS").toStdString();
   item.cst_ipi = t.AsString("CST_IPI").toStdString();
+  // A product table older than these fields reads them empty.
+  if (t.TemCampo("CST_IBSCBS")) item.cst_ibscbs = t.AsString("CST_IBSCBS").toStdString();
+  if (t.TemCampo("cClassTrib")) item.cclasstrib = t.AsString("cClassTrib").toStdString();
   return item;
 }
 
@@ -160,7 +163,9 @@ std::string VendaParaJson(const TVenda& v) {
                      {"cst_icms", i.cst_icms},
                      {"cst_pis", i.cst_pis},
                      {"cst_cofins", i.cst_cofins},
-                     {"cst_ipi", i.cst_ipi}});
+                     {"cst_ipi", i.cst_ipi},
+                     {"cst_ibscbs", i.cst_ibscbs},
+                     {"cclasstrib", i.cclasstrib}});
   }
   const json j = {{"numero", v.numero},
                   {"emissao", DataTexto(v.emissao)},
@@ -233,6 +238,8 @@ TVenda VendaDeJson(const std::string& texto, TTabela* produtos) {
       i.cst_pis = Valor<std::string>(ji, "cst_pis", "", onde);
       i.cst_cofins = Valor<std::string>(ji, "cst_cofins", "", onde);
       i.cst_ipi = Valor<std::string>(ji, "cst_ipi", "", onde);
+      i.cst_ibscbs = Valor<std::string>(ji, "cst_ibscbs", "", onde);
+      i.cclasstrib = Valor<std::string>(ji, "cclasstrib", "", onde);
     } else if (produtos != nullptr) {
       PreencherDoProduto(i, *produtos, ji);
     } else {

@@ -39,6 +39,10 @@ struct TItemVenda {
   std::string cst_pis;
   std::string cst_cofins;
   std::string cst_ipi;
+  // IBS/CBS of the product: CST (3 digits) and class code (6 digits); empty
+  // takes the fully taxed "000" / "000001".
+  std::string cst_ibscbs;
+  std::string cclasstrib;
 
   bool operator==(const TItemVenda&) const = default;
 };

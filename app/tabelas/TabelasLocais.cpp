@@ -79,10 +79,10 @@ QString ArquivoDados(const QString& nome) {
 }
 
 TDefCampos CamposProdutos() {
-  return {Int("Codigo"),        Txt("Nome", 30),     Txt("UN", 3),           Din("Valor"),
-          Txt("NCM", 10),       Txt("CFOP", 4),      Txt("CEST", 10),        Int("estoque"),
-          Txt("CST_ICMS", 140), Txt("CST_PIS", 140), Txt("CST_COFINS", 140), Txt("CST_IPI", 140),
-          Txt("EAN", 13)};
+  return {Int("Codigo"),        Txt("Nome", 30),      Txt("UN", 3),           Din("Valor"),
+          Txt("NCM", 10),       Txt("CFOP", 4),       Txt("CEST", 10),        Int("estoque"),
+          Txt("CST_ICMS", 140), Txt("CST_PIS", 140),  Txt("CST_COFINS", 140), Txt("CST_IPI", 140),
+          Txt("EAN", 13),       Txt("CST_IBSCBS", 3), Txt("cClassTrib", 6)};
 }
 
 TDefCampos CamposClientes() {
@@ -111,6 +111,9 @@ TDefCampos CamposEmitente() {
   for (TDefCampo& c : CamposImpressora()) campos.push_back(std::move(c));
   campos.push_back(Txt("pacote_schemas", 40));
   campos.push_back(Txt("versao_qrcode", 4));
+  // IBS/CBS rates in percent ("0.9"); empty: the rates of the test year.
+  for (const char* nome : {"aliq_cbs", "aliq_ibs_uf", "aliq_ibs_mun"})
+    campos.push_back(Txt(nome, 10));
   return campos;
 }
 
@@ -167,9 +170,14 @@ void SalvarTabela(const TTabela& tabela, const QString& arquivo, bool formatar) 
 }
 
 bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo) {
-  if (tabela.TemCampo("cfop")) return false;
-  return AcrescentarCampos(tabela, arquivo, {Txt("EAN", 13), Int("estoque"), Txt("CFOP", 4)},
-                           {QVariant(), 0, QStringLiteral("5102")});
+  bool mudou = false;
+  if (!tabela.TemCampo("cfop"))
+    mudou = AcrescentarCampos(tabela, arquivo, {Txt("EAN", 13), Int("estoque"), Txt("CFOP", 4)},
+                              {QVariant(), 0, QStringLiteral("5102")});
+  // Empty IBS/CBS codes: the sale takes the fully taxed ones.
+  return AcrescentarCampos(tabela, arquivo, {Txt("CST_IBSCBS", 3), Txt("cClassTrib", 6)},
+                           {QVariant(), QVariant()}) ||
+         mudou;
 }
 
 bool AtualizarTabelaEmitente(TTabela& tabela, const QString& arquivo) {

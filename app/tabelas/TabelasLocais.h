@@ -32,10 +32,11 @@ void AbrirTabela(TTabela& tabela, const QString& arquivo, const TDefCampos& camp
 // (`formatar` false for the IBPT table).
 void SalvarTabela(const TTabela& tabela, const QString& arquivo, bool formatar = true);
 
-// Product table of an earlier layout (no `cfop` field): rebuilt with `EAN`
-// text(13), `estoque` integer and `CFOP` text(4) after its own fields, old
-// rows getting an empty EAN, stock 0 and CFOP "5102"; the file is replaced.
-// Returns whether it upgraded.
+// Product table of an earlier layout: without a `cfop` field it is rebuilt
+// with `EAN` text(13), `estoque` integer and `CFOP` text(4) after its own
+// fields, old rows getting an empty EAN, stock 0 and CFOP "5102"; without
+// the IBS/CBS codes, with `CST_IBSCBS` text(3) and `cClassTrib` text(6),
+// empty. The file is replaced. Returns whether it upgraded.
 bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo);
 // Emitter file without the later fields: rebuilt with `arquivo_pfx`
 // text(255), `senha_pfx` text(140), the printer fields, `pacote_schemas`

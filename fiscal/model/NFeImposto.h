@@ -6,6 +6,7 @@
 #include "fiscal/model/ConversaoImpostos.h"
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/NFeColecao.h"
+#include "fiscal/model/NFeIBSCBS.h"
 #include "fiscal/model/NFeInfAdic.h"
 #include "fiscal/model/NFeProduto.h"
 
@@ -194,6 +195,7 @@ class TImposto : public Copiavel<TImposto> {
   TCOFINSST COFINSST;
   TISSQN ISSQN;
   TICMSUFDest ICMSUFDest;
+  TIBSCBS IBSCBS;
 };
 
 // Observations of one item (obsItem): one for the taxpayer, one for the

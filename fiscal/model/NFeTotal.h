@@ -6,6 +6,7 @@
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/DateTime.h"
 #include "fiscal/model/NFeColecao.h"
+#include "fiscal/model/NFeIBSCBS.h"
 
 namespace balcao {
 
@@ -74,6 +75,7 @@ class TTotal : public Copiavel<TTotal> {
   TICMSTot ICMSTot;
   TISSQNtot ISSQNtot;
   TretTrib retTrib;
+  TIBSCBSTot IBSCBSTot;
 };
 
 }  // namespace balcao

@@ -934,6 +934,67 @@ void Visitar(V& v, TICMSUFDest& o) {
 }
 
 template <class V>
+void Visitar(V& v, TgDif& o) {
+  v.Campo("pDif", o.pDif);
+  v.Campo("vDif", o.vDif);
+}
+
+template <class V>
+void Visitar(V& v, TgDevTrib& o) {
+  v.Campo("vDevTrib", o.vDevTrib);
+}
+
+template <class V>
+void Visitar(V& v, TgRed& o) {
+  v.Campo("pRedAliq", o.pRedAliq);
+  v.Campo("pAliqEfet", o.pAliqEfet);
+}
+
+template <class V>
+void Visitar(V& v, TgIBSUF& o) {
+  v.Campo("pIBSUF", o.pIBSUF);
+  v.Grupo("gDif", o.gDif);
+  v.Grupo("gDevTrib", o.gDevTrib);
+  v.Grupo("gRed", o.gRed);
+  v.Campo("vIBSUF", o.vIBSUF);
+}
+
+template <class V>
+void Visitar(V& v, TgIBSMun& o) {
+  v.Campo("pIBSMun", o.pIBSMun);
+  v.Grupo("gDif", o.gDif);
+  v.Grupo("gDevTrib", o.gDevTrib);
+  v.Grupo("gRed", o.gRed);
+  v.Campo("vIBSMun", o.vIBSMun);
+}
+
+template <class V>
+void Visitar(V& v, TgCBS& o) {
+  v.Campo("pCBS", o.pCBS);
+  v.Grupo("gDif", o.gDif);
+  v.Grupo("gDevTrib", o.gDevTrib);
+  v.Grupo("gRed", o.gRed);
+  v.Campo("vCBS", o.vCBS);
+}
+
+template <class V>
+void Visitar(V& v, TgIBSCBS& o) {
+  v.Campo("vBC", o.vBC);
+  v.Grupo("gIBSUF", o.gIBSUF);
+  v.Grupo("gIBSMun", o.gIBSMun);
+  v.Campo("vIBS", o.vIBS);
+  v.Grupo("gCBS", o.gCBS);
+}
+
+template <class V>
+void Visitar(V& v, TIBSCBS& o) {
+  v.Campo("CST", o.CST);
+  v.Campo("cClassTrib", o.cClassTrib);
+  v.Campo("indDoacao", o.indDoacao);
+  v.Grupo("gIBSCBS", o.gIBSCBS);
+}
+
+template <class V>
 void Visitar(V& v, TImposto& o) {
   v.Campo("vTotTrib", o.vTotTrib);
   v.Grupo("ICMS", o.ICMS);
@@ -945,6 +1006,7 @@ void Visitar(V& v, TImposto& o) {
   v.Grupo("COFINSST", o.COFINSST);
   v.Grupo("ISSQN", o.ISSQN);
   v.Grupo("ICMSUFDest", o.ICMSUFDest);
+  v.Grupo("IBSCBS", o.IBSCBS);
 }
 
 template <class V, class O>
@@ -1034,10 +1096,50 @@ void Visitar(V& v, TretTrib& o) {
 }
 
 template <class V>
+void Visitar(V& v, TgIBSUFTot& o) {
+  v.Campo("vDif", o.vDif);
+  v.Campo("vDevTrib", o.vDevTrib);
+  v.Campo("vIBSUF", o.vIBSUF);
+}
+
+template <class V>
+void Visitar(V& v, TgIBSMunTot& o) {
+  v.Campo("vDif", o.vDif);
+  v.Campo("vDevTrib", o.vDevTrib);
+  v.Campo("vIBSMun", o.vIBSMun);
+}
+
+template <class V>
+void Visitar(V& v, TgIBSTot& o) {
+  v.Grupo("gIBSUF", o.gIBSUF);
+  v.Grupo("gIBSMun", o.gIBSMun);
+  v.Campo("vIBS", o.vIBS);
+  v.Campo("vCredPres", o.vCredPres);
+  v.Campo("vCredPresCondSus", o.vCredPresCondSus);
+}
+
+template <class V>
+void Visitar(V& v, TgCBSTot& o) {
+  v.Campo("vDif", o.vDif);
+  v.Campo("vDevTrib", o.vDevTrib);
+  v.Campo("vCBS", o.vCBS);
+  v.Campo("vCredPres", o.vCredPres);
+  v.Campo("vCredPresCondSus", o.vCredPresCondSus);
+}
+
+template <class V>
+void Visitar(V& v, TIBSCBSTot& o) {
+  v.Campo("vBCIBSCBS", o.vBCIBSCBS);
+  v.Grupo("gIBS", o.gIBS);
+  v.Grupo("gCBS", o.gCBS);
+}
+
+template <class V>
 void Visitar(V& v, TTotal& o) {
   v.Grupo("ICMSTot", o.ICMSTot);
   v.Grupo("ISSQNtot", o.ISSQNtot);
   v.Grupo("retTrib", o.retTrib);
+  v.Grupo("IBSCBSTot", o.IBSCBSTot);
 }
 
 template <class V>

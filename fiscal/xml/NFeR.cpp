@@ -350,6 +350,32 @@ void TNFeR::LerTotal() {
     t.vBCRetPrev = Valor("vBCRetPrev");
     t.vRetPrev = Valor("vRetPrev");
   }
+  if (!Leitor.rExtrai(2, "IBSCBSTot").empty()) {
+    TIBSCBSTot& t = total.IBSCBSTot;
+    t.vBCIBSCBS = Valor("vBCIBSCBS");
+    if (!Leitor.rExtrai(3, "gIBS").empty()) {
+      t.gIBS.vIBS = Valor("vIBS");
+      t.gIBS.vCredPres = Valor("vCredPres");
+      t.gIBS.vCredPresCondSus = Valor("vCredPresCondSus");
+      if (!Leitor.rExtrai(4, "gIBSUF").empty()) {
+        t.gIBS.gIBSUF.vDif = Valor("vDif");
+        t.gIBS.gIBSUF.vDevTrib = Valor("vDevTrib");
+        t.gIBS.gIBSUF.vIBSUF = Valor("vIBSUF");
+      }
+      if (!Leitor.rExtrai(4, "gIBSMun").empty()) {
+        t.gIBS.gIBSMun.vDif = Valor("vDif");
+        t.gIBS.gIBSMun.vDevTrib = Valor("vDevTrib");
+        t.gIBS.gIBSMun.vIBSMun = Valor("vIBSMun");
+      }
+    }
+    if (!Leitor.rExtrai(3, "gCBS").empty()) {
+      t.gCBS.vDif = Valor("vDif");
+      t.gCBS.vDevTrib = Valor("vDevTrib");
+      t.gCBS.vCBS = Valor("vCBS");
+      t.gCBS.vCredPres = Valor("vCredPres");
+      t.gCBS.vCredPresCondSus = Valor("vCredPresCondSus");
+    }
+  }
 }
 
 void TNFeR::LerTransp() {

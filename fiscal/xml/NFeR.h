@@ -61,6 +61,8 @@ class TNFeR {
   void LerDetalhesProd(TProd& prod);
   void LerComb(TComb& comb);
   void LerImposto(TDetCollectionItem& det);
+  void LerIBSCBS(TIBSCBS& g);
+  void LerAjustesIBSCBS(TgDif& dif, TgDevTrib& devTrib, TgRed& red);
   void LerICMS(TICMS& icms);
   void LerIPI(TIPI& ipi);
   void LerPISCOFINS(TImposto& imposto);

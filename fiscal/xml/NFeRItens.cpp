@@ -243,6 +243,44 @@ void TNFeR::LerComb(TComb& comb) {
   }
 }
 
+void TNFeR::LerAjustesIBSCBS(TgDif& dif, TgDevTrib& devTrib, TgRed& red) {
+  // Level 5 holds the rate group (gIBSUF, gIBSMun or gCBS).
+  if (!Leitor.rExtrai(6, "gDif").empty()) {
+    dif.pDif = Valor("pDif");
+    dif.vDif = Valor("vDif");
+  }
+  if (!Leitor.rExtrai(6, "gDevTrib").empty()) devTrib.vDevTrib = Valor("vDevTrib");
+  if (!Leitor.rExtrai(6, "gRed").empty()) {
+    red.pRedAliq = Valor("pRedAliq");
+    red.pAliqEfet = Valor("pAliqEfet");
+  }
+}
+
+void TNFeR::LerIBSCBS(TIBSCBS& g) {
+  g.CST = Texto("CST");
+  g.cClassTrib = Texto("cClassTrib");
+  g.indDoacao = Texto("indDoacao");
+  if (Leitor.rExtrai(4, "gIBSCBS").empty()) return;
+  TgIBSCBS& t = g.gIBSCBS;
+  t.vBC = Valor("vBC");
+  t.vIBS = Valor("vIBS");
+  if (!Leitor.rExtrai(5, "gIBSUF").empty()) {
+    t.gIBSUF.pIBSUF = Valor("pIBSUF");
+    t.gIBSUF.vIBSUF = Valor("vIBSUF");
+    LerAjustesIBSCBS(t.gIBSUF.gDif, t.gIBSUF.gDevTrib, t.gIBSUF.gRed);
+  }
+  if (!Leitor.rExtrai(5, "gIBSMun").empty()) {
+    t.gIBSMun.pIBSMun = Valor("pIBSMun");
+    t.gIBSMun.vIBSMun = Valor("vIBSMun");
+    LerAjustesIBSCBS(t.gIBSMun.gDif, t.gIBSMun.gDevTrib, t.gIBSMun.gRed);
+  }
+  if (!Leitor.rExtrai(5, "gCBS").empty()) {
+    t.gCBS.pCBS = Valor("pCBS");
+    t.gCBS.vCBS = Valor("vCBS");
+    LerAjustesIBSCBS(t.gCBS.gDif, t.gCBS.gDevTrib, t.gCBS.gRed);
+  }
+}
+
 void TNFeR::LerImposto(TDetCollectionItem& det) {
   if (Leitor.rExtrai(2, "imposto").empty()) return;
   TImposto& imposto = det.Imposto;
@@ -273,6 +311,8 @@ void TNFeR::LerImposto(TDetCollectionItem& det) {
   }
 
   LerPISCOFINS(imposto);
+
+  if (!Leitor.rExtrai(3, "IBSCBS").empty()) LerIBSCBS(imposto.IBSCBS);
 
   if (!Leitor.rExtrai(3, "ISSQN").empty()) LerISSQN(imposto.ISSQN);
 }

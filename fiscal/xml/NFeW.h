@@ -163,6 +163,12 @@ class TNFeW {
                                       const ValoresContribuicao& valores);
   void GerarISSQN(const TDetCollectionItem& det);
   void GerarICMSUFDest(const TDetCollectionItem& det);
+  // IBSCBS (when CST is filled) with its ordinary group gIBSCBS.
+  void GerarIBSCBS(const TIBSCBS& g);
+  // The optional gDif, gDevTrib and gRed of one IBS or CBS rate group.
+  void GerarAjustesIBSCBS(const TgDif& dif, const TgDevTrib& devTrib, const TgRed& red);
+  // IBSCBSTot, when an item has its IBSCBS group.
+  void GerarIBSCBSTot();
   void GerarImpostoDevol(const TDetCollectionItem& det);
 
   // Document-level groups after the items.

@@ -165,6 +165,7 @@ void TNFeW::GerarImposto(TDetCollectionItem& det) {
   GerarContribuicaoST(kCOFINSST, {"", cofST.vBC, cofST.pCOFINS, cofST.vCOFINS, cofST.qBCProd,
                                   cofST.vAliqProd, cofST.indSomaCOFINSST});
   if (Positivo(imp.ICMSUFDest.pICMSInterPart)) GerarICMSUFDest(det);
+  if (!imp.IBSCBS.CST.empty()) GerarIBSCBS(imp.IBSCBS);
   Gerador.wGrupo("/imposto");
 }
 
@@ -844,6 +845,70 @@ void TNFeW::GerarICMSUFDest(const TDetCollectionItem& det) {
   Valor(TTipoCampo::tcDe2, "NA17", "vICMSUFRemet", 1, 15, 1, u.vICMSUFRemet,
         "Valor do ICMS de partilha para a UF do remetente");
   Gerador.wGrupo("/ICMSUFDest");
+}
+
+// ---------------------------------------------------------------------------
+// IBS and CBS
+
+void TNFeW::GerarIBSCBS(const TIBSCBS& g) {
+  const auto valor = [&](const char* id, const char* tag, Currency v, const char* desc) {
+    Valor(TTipoCampo::tcDe2, id, tag, 1, 15, 1, v, desc);
+  };
+  // Rates of up to three integer digits and four decimals.
+  const auto aliquota = [&](const char* id, const char* tag, Currency v, const char* desc) {
+    Valor(TTipoCampo::tcDe4, id, tag, 1, 8, 1, v, desc);
+  };
+  Gerador.wGrupo("IBSCBS", "UB12");
+  Texto("UB13", "CST", 3, 3, 1, g.CST, "Código de Situação Tributária do IBS e da CBS");
+  Texto("UB14", "cClassTrib", 6, 6, 1, g.cClassTrib,
+        "Código de Classificação Tributária do IBS e da CBS");
+  Texto("UB14a", "indDoacao", 1, 1, 0, g.indDoacao, "Indicador de doação");
+  const TgIBSCBS& t = g.gIBSCBS;
+  if (Positivo(t.vBC) || Positivo(t.gIBSUF.pIBSUF) || Positivo(t.gIBSMun.pIBSMun) ||
+      Positivo(t.gCBS.pCBS)) {
+    Gerador.wGrupo("gIBSCBS", "UB15");
+    valor("UB16", "vBC", t.vBC, "Base de cálculo do IBS e da CBS");
+    Gerador.wGrupo("gIBSUF", "UB17");
+    aliquota("UB18", "pIBSUF", t.gIBSUF.pIBSUF, "Alíquota do IBS de competência das UF");
+    GerarAjustesIBSCBS(t.gIBSUF.gDif, t.gIBSUF.gDevTrib, t.gIBSUF.gRed);
+    valor("UB35", "vIBSUF", t.gIBSUF.vIBSUF, "Valor do IBS de competência das UF");
+    Gerador.wGrupo("/gIBSUF");
+    Gerador.wGrupo("gIBSMun", "UB36");
+    aliquota("UB37", "pIBSMun", t.gIBSMun.pIBSMun, "Alíquota do IBS de competência do Município");
+    GerarAjustesIBSCBS(t.gIBSMun.gDif, t.gIBSMun.gDevTrib, t.gIBSMun.gRed);
+    valor("UB54", "vIBSMun", t.gIBSMun.vIBSMun, "Valor do IBS de competência do Município");
+    Gerador.wGrupo("/gIBSMun");
+    valor("UB54a", "vIBS", t.vIBS, "Valor do IBS");
+    Gerador.wGrupo("gCBS", "UB55");
+    aliquota("UB56", "pCBS", t.gCBS.pCBS, "Alíquota da CBS");
+    GerarAjustesIBSCBS(t.gCBS.gDif, t.gCBS.gDevTrib, t.gCBS.gRed);
+    valor("UB67", "vCBS", t.gCBS.vCBS, "Valor da CBS");
+    Gerador.wGrupo("/gCBS");
+    Gerador.wGrupo("/gIBSCBS");
+  }
+  Gerador.wGrupo("/IBSCBS");
+}
+
+void TNFeW::GerarAjustesIBSCBS(const TgDif& dif, const TgDevTrib& devTrib, const TgRed& red) {
+  if (Positivo(dif.pDif) || Positivo(dif.vDif)) {
+    Gerador.wGrupo("gDif");
+    Valor(TTipoCampo::tcDe4, "", "pDif", 1, 8, 1, dif.pDif, "Percentual do diferimento");
+    Valor(TTipoCampo::tcDe2, "", "vDif", 1, 15, 1, dif.vDif, "Valor do diferimento");
+    Gerador.wGrupo("/gDif");
+  }
+  if (Positivo(devTrib.vDevTrib)) {
+    Gerador.wGrupo("gDevTrib");
+    Valor(TTipoCampo::tcDe2, "", "vDevTrib", 1, 15, 1, devTrib.vDevTrib,
+          "Valor do tributo devolvido");
+    Gerador.wGrupo("/gDevTrib");
+  }
+  if (Positivo(red.pRedAliq) || Positivo(red.pAliqEfet)) {
+    Gerador.wGrupo("gRed");
+    Valor(TTipoCampo::tcDe4, "", "pRedAliq", 1, 8, 1, red.pRedAliq,
+          "Percentual da redução de alíquota");
+    Valor(TTipoCampo::tcDe4, "", "pAliqEfet", 1, 8, 1, red.pAliqEfet, "Alíquota efetiva");
+    Gerador.wGrupo("/gRed");
+  }
 }
 
 void TNFeW::GerarImpostoDevol(const TDetCollectionItem& det) {

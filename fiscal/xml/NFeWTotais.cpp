@@ -116,7 +116,54 @@ void TNFeW::GerarTotal() {
     de2("W30", "vRetPrev", 0, r.vRetPrev, "Valor da Retenção da Previdência Social");
     Gerador.wGrupo("/retTrib");
   }
+  GerarIBSCBSTot();
   Gerador.wGrupo("/total");
+}
+
+void TNFeW::GerarIBSCBSTot() {
+  bool temGrupo = false;
+  for (int i = 0; i < NFe->Det.Count() && !temGrupo; ++i)
+    temGrupo = !NFe->Det.Items(i).Imposto.IBSCBS.CST.empty();
+  if (!temGrupo) return;
+  const TIBSCBSTot& t = NFe->Total.IBSCBSTot;
+  const auto de2 = [&](const char* id, const char* tag, Currency v, const char* desc) {
+    Valor(TTipoCampo::tcDe2, id, tag, 1, 15, 1, v, desc);
+  };
+  Gerador.wGrupo("IBSCBSTot", "W34a");
+  de2("W34b", "vBCIBSCBS", t.vBCIBSCBS, "Valor total da BC do IBS e da CBS");
+  const TgIBSTot& ibs = t.gIBS;
+  if (Positivo(t.vBCIBSCBS) || Positivo(ibs.vIBS) || Positivo(ibs.vCredPres) ||
+      Positivo(ibs.vCredPresCondSus)) {
+    Gerador.wGrupo("gIBS", "W34c");
+    Gerador.wGrupo("gIBSUF", "W34d");
+    de2("W34e", "vDif", ibs.gIBSUF.vDif, "Valor total do diferimento");
+    de2("W34f", "vDevTrib", ibs.gIBSUF.vDevTrib, "Valor total de devoluções de tributos");
+    de2("W34g", "vIBSUF", ibs.gIBSUF.vIBSUF, "Valor total do IBS da UF");
+    Gerador.wGrupo("/gIBSUF");
+    Gerador.wGrupo("gIBSMun", "W34h");
+    de2("W34i", "vDif", ibs.gIBSMun.vDif, "Valor total do diferimento");
+    de2("W34j", "vDevTrib", ibs.gIBSMun.vDevTrib, "Valor total de devoluções de tributos");
+    de2("W34k", "vIBSMun", ibs.gIBSMun.vIBSMun, "Valor total do IBS do Município");
+    Gerador.wGrupo("/gIBSMun");
+    de2("W34l", "vIBS", ibs.vIBS, "Valor total do IBS");
+    de2("W34m", "vCredPres", ibs.vCredPres, "Valor total do crédito presumido");
+    de2("W34n", "vCredPresCondSus", ibs.vCredPresCondSus,
+        "Valor total do crédito presumido em condição suspensiva");
+    Gerador.wGrupo("/gIBS");
+  }
+  const TgCBSTot& cbs = t.gCBS;
+  if (Positivo(t.vBCIBSCBS) || Positivo(cbs.vCBS) || Positivo(cbs.vCredPres) ||
+      Positivo(cbs.vCredPresCondSus)) {
+    Gerador.wGrupo("gCBS", "W34o");
+    de2("W34p", "vDif", cbs.vDif, "Valor total do diferimento");
+    de2("W34q", "vDevTrib", cbs.vDevTrib, "Valor total de devoluções de tributos");
+    de2("W34r", "vCBS", cbs.vCBS, "Valor total da CBS");
+    de2("W34s", "vCredPres", cbs.vCredPres, "Valor total do crédito presumido");
+    de2("W34t", "vCredPresCondSus", cbs.vCredPresCondSus,
+        "Valor total do crédito presumido em condição suspensiva");
+    Gerador.wGrupo("/gCBS");
+  }
+  Gerador.wGrupo("/IBSCBSTot");
 }
 
 // ---------------------------------------------------------------------------

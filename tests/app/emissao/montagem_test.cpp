@@ -2,8 +2,8 @@
 // with a random numeric code, state code, recipient by CPF or CNPJ, the
 // discount and the surcharge spread over the items with consistent totals,
 // payments with change only from cash, the approximate taxes, the ICMS code
-// of Simples Nacional, and the signed document judged by the authority's
-// schema.
+// of Simples Nacional, IBS and CBS of a normal-regime emitter, and the
+// signed document judged by the authority's schema.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -298,6 +298,113 @@ TEST_F(MontagemTest, DocumentoAssinadoValidoPeloEsquema) {
   EXPECT_EQ(nota.NumID().substr(35, 8),
             std::string(8 - std::to_string(nota.NFe().Ide.cNF).size(), '0') +
                 std::to_string(nota.NFe().Ide.cNF));
+}
+
+// Cents of `rate` percent (in hundredths: 0.9 % is 90) of `base` cents,
+// rounded half up: the program's computation redone apart from it.
+long long CentavosDaAliquota(long long base, long long centesimos) {
+  return (base * centesimos + 5000) / 10000;
+}
+
+long long Centavos(Currency v) {
+  return v.Raw() / 100;
+}
+
+// IBS and CBS: a normal-regime emitter validating with PL_010b gets them per
+// item at the emitter's rates (the test year's when empty) and summed in the
+// total, the signed document valid under PL_010b; a Simples Nacional
+// emitter, or a configuration still on the first package, sends none.
+TEST_F(MontagemTest, IBSCBSDoRegimeNormalComOPacotePL010b) {
+  struct Caso {
+    const char* nome;
+    int regime;
+    const char* pacote;
+    const char* aliquotas[3];  // aliq_cbs, aliq_ibs_uf, aliq_ibs_mun; "" keeps the field empty
+    bool grupos;
+    long long centesimos[3];  // the rates expected: CBS, IBS UF, IBS Mun
+  };
+  const Caso casos[] = {
+      {"normal, taxas do ano", 2, "PL_010b", {"", "", ""}, true, {90, 10, 0}},
+      {"excesso de sublimite", 1, "PL_010b_NT2025_002_v1.30", {"", "", ""}, true, {90, 10, 0}},
+      {"taxas do emitente", 2, "PL_010b", {"8.8", "0.05", "0.05"}, true, {880, 5, 5}},
+      {"simples nacional", 0, "PL_010b", {"", "", ""}, false, {}},
+      {"pacote antigo", 2, "", {"", "", ""}, false, {}},
+  };
+  const std::string esquema =
+      std::string(BALCAO_SOURCE_DIR) + "/data/schemas/PL_010b_NT2025_002_v1.30/nfe_v4.00.xsd";
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    emitente.Edit();
+    emitente.SetValor("regime", k.regime);
+    const char* campos[] = {"aliq_cbs", "aliq_ibs_uf", "aliq_ibs_mun"};
+    for (int i = 0; i < 3; ++i) emitente.SetValor(campos[i], QString(k.aliquotas[i]));
+    emitente.Post();
+    componente.Configuracoes().Arquivos().PacoteSchemas = k.pacote;
+
+    TVenda v = VendaTeste(18, {Item(1, "10"), Item(2, "2"), Item(3, "1.5")});
+    v.desconto = C("1.11");
+    v.acrescimo = C("0.50");
+    v.itens[2].cst_ibscbs = "200";
+    v.itens[2].cclasstrib = "200034";
+    TNFe& nfe = Montar(v);
+
+    long long base = 0, cbs = 0, ibsUF = 0, ibsMun = 0;
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+      SCOPED_TRACE(i);
+      const TProd& p = nfe.Det.Items(i).Prod;
+      const TIBSCBS& g = nfe.Det.Items(i).Imposto.IBSCBS;
+      if (!k.grupos) {
+        EXPECT_EQ(g.CST, "");
+        continue;
+      }
+      EXPECT_EQ(g.CST, i == 2 ? "200" : "000");
+      EXPECT_EQ(g.cClassTrib, i == 2 ? "200034" : "000001");
+      const long long b = Centavos(p.vProd) - Centavos(p.vDesc) + Centavos(p.vOutro);
+      const long long c = CentavosDaAliquota(b, k.centesimos[0]);
+      const long long u = CentavosDaAliquota(b, k.centesimos[1]);
+      const long long m = CentavosDaAliquota(b, k.centesimos[2]);
+      EXPECT_EQ(Centavos(g.gIBSCBS.vBC), b);
+      EXPECT_EQ(g.gIBSCBS.gCBS.pCBS.Raw(), k.centesimos[0] * 100);
+      EXPECT_EQ(g.gIBSCBS.gIBSUF.pIBSUF.Raw(), k.centesimos[1] * 100);
+      EXPECT_EQ(g.gIBSCBS.gIBSMun.pIBSMun.Raw(), k.centesimos[2] * 100);
+      EXPECT_EQ(g.gIBSCBS.gCBS.vCBS.Raw(), c * 100);
+      EXPECT_EQ(g.gIBSCBS.gIBSUF.vIBSUF.Raw(), u * 100);
+      EXPECT_EQ(g.gIBSCBS.gIBSMun.vIBSMun.Raw(), m * 100);
+      EXPECT_EQ(g.gIBSCBS.vIBS.Raw(), (u + m) * 100);
+      base += b;
+      cbs += c;
+      ibsUF += u;
+      ibsMun += m;
+    }
+    const TIBSCBSTot& t = nfe.Total.IBSCBSTot;
+    EXPECT_EQ(t.vBCIBSCBS.Raw(), base * 100);
+    EXPECT_EQ(t.gCBS.vCBS.Raw(), cbs * 100);
+    EXPECT_EQ(t.gIBS.gIBSUF.vIBSUF.Raw(), ibsUF * 100);
+    EXPECT_EQ(t.gIBS.gIBSMun.vIBSMun.Raw(), ibsMun * 100);
+    EXPECT_EQ(t.gIBS.vIBS.Raw(), (ibsUF + ibsMun) * 100);
+    if (k.grupos) {
+      EXPECT_EQ(base * 100, nfe.Total.ICMSTot.vNF.Raw());
+    }
+    // The taxes of the test year do not change what the consumer pays.
+    EXPECT_EQ(nfe.Total.ICMSTot.vNF, v.totalVenda());
+
+    NotaFiscal& nota = componente.NotasFiscais().Items(0);
+    nota.Assinar();
+    const std::string xml = nota.XMLAssinado();
+    EXPECT_EQ(xml.find("<IBSCBSTot>") != std::string::npos, k.grupos);
+    const std::string arquivo = pasta.Caminho() + "ibscbs.xml";
+    teste::GravarArquivo(arquivo, xml);
+    std::string saida;
+    EXPECT_EQ(teste::Executar("xmllint --noout --schema " + esquema + " " + arquivo, saida), 0)
+        << saida;
+  }
+
+  emitente.Edit();
+  emitente.SetValor("aliq_cbs", QString("0,9%"));
+  emitente.Post();
+  componente.Configuracoes().Arquivos().PacoteSchemas = "PL_010b";
+  EXPECT_EQ(Mensagem(VendaTeste(19, {Item(1, "1")})),
+            "Emitente: \"aliq_cbs\" não é um número: \"0,9%\".");
 }
 
 }  // namespace

@@ -409,11 +409,13 @@ TEST_F(TabelaTest, AtualizaTabelaDeProdutosAntiga) {
       ASSERT_EQ(x->Count(), 2);
       QStringList nomes;
       for (const auto& c : x->Campos()) nomes << c.Nome;
-      EXPECT_EQ(nomes, (QStringList{"Codigo", "Nome", "Valor", "EAN", "estoque", "CFOP"}));
+      EXPECT_EQ(nomes, (QStringList{"Codigo", "Nome", "Valor", "EAN", "estoque", "CFOP",
+                                    "CST_IBSCBS", "cClassTrib"}));
       for (x->First(); !x->Eof(); x->Next()) {
         EXPECT_EQ(x->AsString("CFOP"), "5102");
         EXPECT_EQ(x->Valor("estoque"), QVariant(0));
         EXPECT_EQ(x->AsString("EAN"), "");
+        EXPECT_EQ(x->AsString("CST_IBSCBS"), "");
       }
       x->First();
       EXPECT_EQ(x->AsMoeda("Valor"), 79000);

@@ -966,8 +966,11 @@ inline std::string ErrosDeEsquema(const std::string& xml,
     return "não foi possível gravar o arquivo temporário";
   }
   close(fd);
-  const std::string cmd = std::string("xmllint --noout --schema '") + BALCAO_SHARED_DIR +
-                          "/schemas/" + esquema + "' '" + nome + "' 2>&1";
+  // A bare file name is one of the shared package; a path names any other.
+  const std::string arquivo =
+      esquema.starts_with('/') ? esquema : std::string(BALCAO_SHARED_DIR) + "/schemas/" + esquema;
+  const std::string cmd =
+      std::string("xmllint --noout --schema '") + arquivo + "' '" + nome + "' 2>&1";
   std::string saida;
   int status = -1;
   if (FILE* p = popen(cmd.c_str(), "r")) {
