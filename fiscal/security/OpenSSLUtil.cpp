@@ -4,18 +4,36 @@
 #include <openssl/err.h>
 #include <openssl/provider.h>
 
-#include <mutex>
-
 namespace balcao {
 
+namespace {
+// The providers stay loaded for the life of the process and are unloaded at
+// its end. OpenSSL registers its own clean-up when it is first used, which is
+// before this object exists, so this one runs first (after it, the legacy
+// provider's memory would be left behind).
+class Provedores {
+ public:
+  Provedores()
+      : padrao_(OSSL_PROVIDER_load(nullptr, "default")),
+        legado_(OSSL_PROVIDER_load(nullptr, "legacy")) {}
+  ~Provedores() {
+    if (legado_) OSSL_PROVIDER_unload(legado_);
+    if (padrao_) OSSL_PROVIDER_unload(padrao_);
+  }
+  Provedores(const Provedores&) = delete;
+  Provedores& operator=(const Provedores&) = delete;
+
+ private:
+  OSSL_PROVIDER* padrao_;
+  OSSL_PROVIDER* legado_;
+};
+}  // namespace
+
 void GarantirProvedoresOpenSSL() {
-  static std::once_flag feito;
-  std::call_once(feito, [] {
-    // Loading any provider explicitly stops the implicit load of "default",
-    // so both are named. A missing legacy module only costs the old ciphers.
-    OSSL_PROVIDER_load(nullptr, "default");
-    OSSL_PROVIDER_load(nullptr, "legacy");
-  });
+  // Loading any provider explicitly stops the implicit load of "default",
+  // so both are named. A missing legacy module only costs the old ciphers.
+  // The static's initialisation runs once, even with several threads.
+  static const Provedores provedores;
 }
 
 std::string ErrosOpenSSL() {
