@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libraries, sefaz-sim and their suites with AddressSanitizer and
-# UndefinedBehaviorSanitizer into ./build-san and runs those suites. The Qt
-# parts (receipt, program, command line, and the simulator's suites, which
-# sign with the command line) and the benchmarks are left out to keep CI
-# short. Leaks inside the system's libraries (not ours) are
-# listed in scripts/lsan.supp.
+# Builds the whole tree (libraries, program, command line, sefaz-sim and
+# every suite; not the benchmarks) with AddressSanitizer and
+# UndefinedBehaviorSanitizer into ./build-san and runs every suite there.
+# Leaks inside the system's libraries (not ours) are listed in
+# scripts/lsan.supp. BALCAO_SAN_GUI=OFF leaves the Qt parts out (quicker).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALCAO_SANITIZE=ON \
-  -DBALCAO_BUILD_GUI=OFF -DBALCAO_BUILD_BENCH=OFF -DBALCAO_WERROR="${BALCAO_WERROR:-ON}" >/dev/null
+  -DBALCAO_BUILD_GUI="${BALCAO_SAN_GUI:-ON}" -DBALCAO_BUILD_BENCH=OFF -DBALCAO_WERROR="${BALCAO_WERROR:-ON}" >/dev/null
 cmake --build build-san -j "$(nproc)"
 cd build-san
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}"

@@ -117,7 +117,7 @@ class TNFeDANFEClass : public ImpressoraDANFE {
 
  protected:
   // The name an unsupported operation reports.
-  virtual std::string NomeClasse() const { return "TNFeDANFEClass"; }
+  std::string NomeClasse() const override { return "TNFeDANFEClass"; }
   [[noreturn]] void NaoImplementado(const std::string& operacao) const;
   void SetArquivoPDF(const std::string& valor) { FArquivoPDF = valor; }
 

@@ -284,7 +284,7 @@ std::string DobrarMaiusculas(const std::string& texto) {
       cp = ((cp & 0x1F) << 6) | (p[i + 1] & 0x3F);
       len = 2;
     } else if ((cp & 0xF0) == 0xE0 && i + 2 < n) {
-      cp = ((cp & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+      cp = ((cp & 0x0F) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
       len = 3;
     } else if ((cp & 0xF8) == 0xF0 && i + 3 < n) {
       cp = 0x10000;  // outside Latin-1: a blank below

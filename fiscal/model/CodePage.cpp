@@ -142,8 +142,8 @@ bool EhUTF8Valido(const std::string& bytes) {
 
 std::size_t ContarCaracteresUTF8(const std::string& texto) {
   std::size_t n = 0;
-  for (unsigned char c : texto)
-    if ((c & 0xC0) != 0x80) ++n;
+  for (const char ch : texto)
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
   return n;
 }
 
@@ -264,7 +264,8 @@ std::string AsciiToHex(const std::string& bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string saida;
   saida.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
     saida += kHex[c >> 4];
     saida += kHex[c & 0x0F];
   }

@@ -2,6 +2,7 @@
 // payment, additional information, export, purchase, sugar cane), the
 // NFC-e supplement, the signature block and the protocol of nfeProc.
 #include "fiscal/model/ChaveAcesso.h"
+#include "fiscal/model/CodePage.h"
 #include "fiscal/model/Conversao.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/TimeZone.h"
@@ -16,14 +17,6 @@ namespace {
 
 bool Positivo(Currency v) {
   return v > Currency();
-}
-
-// Characters of a UTF-8 text (continuation bytes are not counted).
-size_t Caracteres(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
 }
 
 }  // namespace
@@ -355,7 +348,7 @@ void TNFeW::GerarObservacao(const std::string& grupo, const IdsObservacao& ids,
       grupo + " xCampo=\"" + FiltrarTextoXML(false, xCampoAtributo, false, ";", false) + "\"",
       ids.grupo);
   const std::string campo = Trim(xCampo);
-  if (Caracteres(campo) > 20)
+  if (ContarCaracteresUTF8(campo) > 20)
     Alerta(ids.campo, "xCampo", "Identificação do campo", "Tamanho maior que o máximo permitido");
   if (campo.empty())
     Alerta(ids.campo, "xCampo", "Identificação do campo", "Nenhum valor informado");

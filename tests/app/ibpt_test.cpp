@@ -125,7 +125,10 @@ TEST_F(IBPTTelaTest, DamagedFilesAndAFailedSaveKeepTheOldTable) {
     QByteArray bytes;
     const char* mensagem;
   } casos[] = {
-      {"planilha.xlsx", QByteArray("PK\x03\x04\x14\x00\x06\x00binario", 16),
+      {"planilha.xlsx",
+       QByteArray("PK\x03\x04\x14\x00\x06\x00"
+                  "binario",
+                  15),
        "não é uma tabela IBPT"},
       // Cut in the middle of its second row.
       {"cortada.csv", Ler(kTabelaSP).left(300),
