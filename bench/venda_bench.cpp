@@ -68,18 +68,28 @@ void BM_EmissaoVenda(benchmark::State& state) {
   std::vector<app::TItemVenda> linhas;
   for (int i = 0; i < itens; ++i) linhas.push_back(teste::Item(1 + i % 3, "1"));
   int numero = 1;
-  const double inicio = TempoCPUProcesso();
-  for (auto _ : state) {
+  auto vender = [&] {
     const app::TResultadoEmissao r = emissao.Emitir(teste::VendaTeste(numero++, linhas), emitente);
     if (!r.autorizada || r.arquivoPdf.empty()) {
       state.SkipWithError((std::to_string(r.cStat) + " " + r.xMotivo).c_str());
-      break;
+      return false;
     }
+    return true;
+  };
+  // The first sale of a run opens the TLS connection and loads what is
+  // loaded once (fonts, schemas); sefaz_bench measures that handshake apart.
+  // The timed sales are the ones that follow, as at the counter.
+  if (!vender()) return;
+  auto* http = dynamic_cast<TDFeHttpOpenSSL*>(&c.SSL().SSLHttpClass());
+  const long conexoesAntes = http ? http->ConexoesAbertas() : 0;
+  const double inicio = TempoCPUProcesso();
+  for (auto _ : state) {
+    if (!vender()) break;
   }
   Assinaturas(state, TempoCPUProcesso() - inicio, itens <= 10 ? 6 : 10);
-  // Connections opened per sale (1: each sale pays a TLS handshake).
-  if (auto* http = dynamic_cast<TDFeHttpOpenSSL*>(&c.SSL().SSLHttpClass())) {
-    state.counters["conexoes"] = static_cast<double>(http->ConexoesAbertas()) /
+  // Connections opened per timed sale (0: the kept connection served them).
+  if (http) {
+    state.counters["conexoes"] = static_cast<double>(http->ConexoesAbertas() - conexoesAntes) /
                                  static_cast<double>(std::max<int64_t>(1, state.iterations()));
   }
 }

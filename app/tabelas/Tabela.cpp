@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 
+#include "app/tabelas/Utilitarios.h"
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/UtilArquivos.h"
 
@@ -636,9 +637,10 @@ QByteArray TTabela::ComoDataPacket() const {
   return s.toUtf8();
 }
 
-void TTabela::Salvar(const QString& arquivo) const {
+void TTabela::Salvar(const QString& arquivo, bool quebrarLinhas) const {
   ExigirAtiva();
-  GravarArquivoAtomico(arquivo, ComoDataPacket());
+  GravarArquivoAtomico(arquivo,
+                       quebrarLinhas ? ComQuebrasDeLinha(ComoDataPacket()) : ComoDataPacket());
 }
 
 void GravarArquivoAtomico(const QString& arquivo, const QByteArray& dados) {

@@ -53,8 +53,9 @@ class TTabela {
   // current content; on any error the table keeps what it had.
   void Carregar(const QString& arquivo);
   // Writes the current rows as plain rows (no change log), replacing the
-  // file atomically.
-  void Salvar(const QString& arquivo) const;
+  // file atomically; `quebrarLinhas` puts a CR LF between tags (the form
+  // the local tables are kept in, see ComQuebrasDeLinha).
+  void Salvar(const QString& arquivo, bool quebrarLinhas = false) const;
   // The data packet text Salvar writes.
   QByteArray ComoDataPacket() const;
 

@@ -163,10 +163,9 @@ void AbrirTabela(TTabela& tabela, const QString& arquivo, const TDefCampos& camp
 }
 
 void SalvarTabela(const TTabela& tabela, const QString& arquivo, bool formatar) {
-  ComPastaLivre([&] {
-    tabela.Salvar(arquivo);
-    if (formatar) FormatXMLFile(arquivo);
-  });
+  // One durable write of the text in its final form (writing it plain and
+  // then formatting the file would pay for two).
+  ComPastaLivre([&] { tabela.Salvar(arquivo, formatar); });
 }
 
 bool AtualizarTabelaProdutos(TTabela& tabela, const QString& arquivo) {

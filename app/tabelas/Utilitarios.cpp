@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <utility>
 
 #include "app/tabelas/Tabela.h"
 
@@ -51,8 +52,12 @@ void FormatXMLFile(const QString& XmlFile) {
     throw ETabela(QString::fromUtf8("Arquivo XML inválido (%1): %2")
                       .arg(XmlFile, xml.errorString())
                       .toStdString());
-  texto.replace("><", ">\r\n<");
-  GravarArquivoAtomico(XmlFile, texto);
+  GravarArquivoAtomico(XmlFile, ComQuebrasDeLinha(std::move(texto)));
+}
+
+QByteArray ComQuebrasDeLinha(QByteArray xml) {
+  xml.replace("><", ">\r\n<");
+  return xml;
 }
 
 int GeraId(const TTabela& tabela, const QString& campo) {

@@ -15,8 +15,10 @@ QString RetirarCaracteres(const QString& Texto, const QString& CaracteresRetirar
 // Replaces `pVelho` by `pNovo`, searching again from the start after each
 // replacement until no occurrence is left.
 QString StrTran(const QString& pVariavel, const QString& pVelho, const QString& pNovo);
-// Rewrites an XML file so that every ">" directly followed by "<" gets a CR LF
-// between them. The file must hold well-formed XML; it is replaced atomically.
+// The XML text with a CR LF between every ">" directly followed by "<".
+QByteArray ComQuebrasDeLinha(QByteArray xml);
+// Rewrites an XML file in that form. The file must hold well-formed XML; it
+// is replaced atomically.
 void FormatXMLFile(const QString& XmlFile);
 // Next identifier: the maximum of `campo` over every row plus 1; 1 for an
 // empty table or a maximum that is not an integer.
