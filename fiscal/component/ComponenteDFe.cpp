@@ -1,6 +1,7 @@
 #include "fiscal/component/ComponenteDFe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -222,6 +223,26 @@ void TComponenteDFe::LerServicoDeParams(const std::string& ModeloDFe, const std:
 
 bool TComponenteDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,
                             const std::string& aPath, bool ConteudoEhUTF8) {
+  return GravarArquivo(NomeArquivo, ConteudoXML, aPath, ConteudoEhUTF8, false);
+}
+
+bool TComponenteDFe::GravarSeMudou(const std::string& NomeArquivo, const std::string& ConteudoXML) {
+  return GravarArquivo(NomeArquivo, ConteudoXML, "", true, true);
+}
+
+namespace {
+bool ArquivoContem(const std::string& arquivo, const std::string& conteudo) {
+  std::ifstream f(arquivo, std::ios::binary | std::ios::ate);
+  if (!f || static_cast<std::uintmax_t>(f.tellg()) != conteudo.size()) return false;
+  f.seekg(0);
+  std::string lido(conteudo.size(), '\0');
+  f.read(lido.data(), static_cast<std::streamsize>(lido.size()));
+  return f && lido == conteudo;
+}
+}  // namespace
+
+bool TComponenteDFe::GravarArquivo(const std::string& NomeArquivo, const std::string& ConteudoXML,
+                                   const std::string& aPath, bool ConteudoEhUTF8, bool SoSeMudou) {
   const std::filesystem::path caminho(NomeArquivo);
   const std::string nome = caminho.filename().string();
   if (nome.empty()) {
@@ -241,6 +262,7 @@ bool TComponenteDFe::Gravar(const std::string& NomeArquivo, const std::string& C
       conteudo = kDeclaracaoUTF8 + conteudo;
     }
 
+    if (SoSeMudou && ArquivoContem(pasta + nome, conteudo)) return true;
     std::filesystem::create_directories(pasta);
     GravarArquivoAtomico(pasta + nome, conteudo);
     return true;

@@ -98,6 +98,9 @@ class TComponenteDFe : public DonoConfiguracoes {
   // failure was reported and the log hook handled it.
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,
               const std::string& aPath = "", bool ConteudoEhUTF8 = true);
+  // The same, but a file that already holds exactly these bytes is left as
+  // it is (no second durable write of an unchanged document).
+  bool GravarSeMudou(const std::string& NomeArquivo, const std::string& ConteudoXML);
   // Logs "ERRO: " + Msg (+ line break + the cause) and raises EDFeException
   // with the message unless the log hook marked it handled.
   void GerarException(const std::string& Msg, const std::exception* E = nullptr);
@@ -120,6 +123,9 @@ class TComponenteDFe : public DonoConfiguracoes {
   TabelaServicos::VersaoSchema VersaoDoSchema();
 
  private:
+  bool GravarArquivo(const std::string& NomeArquivo, const std::string& ConteudoXML,
+                     const std::string& aPath, bool ConteudoEhUTF8, bool SoSeMudou);
+
   std::unique_ptr<TConfiguracoes> FConfiguracoes;
   std::unique_ptr<TDFeSSL> FSSL;
   std::unique_ptr<TabelaServicos> FTabela;

@@ -291,7 +291,13 @@ void NotaFiscal::Assinar() {
 
   const TArquivosConfNFe& arquivos = FColecao.Configuracoes().Arquivos();
   if (arquivos.Salvar && !arquivos.SalvarApenasNFeProcessadas) {
-    componente.Gravar(NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);
+    const std::string arquivo = NomeArq.empty() ? CalcularNomeArquivoCompleto() : NomeArq;
+    // Signing an unchanged document again (the send after the sale's own
+    // signing) finds its file already written with these bytes.
+    if (reusar)
+      componente.GravarSeMudou(arquivo, FXMLAssinado);
+    else
+      componente.Gravar(arquivo, FXMLAssinado);
   }
 }
 

@@ -5,12 +5,14 @@
 // configured model and the print entry points without a printer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fiscal/component/support/AssinadorContador.h"
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/DateTime.h"
+#include "fiscal/model/UtilArquivos.h"
 #include "support/AutoridadeTeste.h"
 
 namespace balcao {
@@ -117,8 +119,13 @@ TEST_F(ComponenteTest, EnviarImprimeSoODocumentoAutorizadoEQuandoPedido) {
 // signed text goes out as it was. A document changed after its signing is
 // signed and checked again, and goes out with the change.
 TEST_F(ComponenteTest, EnviarNaoAssinaDeNovoODocumentoInalterado) {
-  for (const bool alterar : {false, true}) {
-    SCOPED_TRACE(alterar ? "alterado depois de assinado" : "inalterado");
+  enum Caso { Inalterado, Alterado, ArquivoApagado };
+  int gravacoes[3] = {};
+  for (const Caso caso : {Inalterado, Alterado, ArquivoApagado}) {
+    SCOPED_TRACE(caso == Alterado         ? "alterado depois de assinado"
+                 : caso == ArquivoApagado ? "arquivo apagado depois de assinado"
+                                          : "inalterado");
+    const bool alterar = caso == Alterado;
     teste::ComponenteComAutoridade b;
     teste::AssinadorContador& contador = teste::AssinadorContador::Instalar(b.c.SSL());
     NotaFiscal& nota = b.c.NotasFiscais().Add();
@@ -127,12 +134,20 @@ TEST_F(ComponenteTest, EnviarNaoAssinaDeNovoODocumentoInalterado) {
     nota.Validar();
     const std::string assinado = nota.XMLAssinado();
     if (alterar) nota.NFe().Ide.natOp = "VENDA DE MERCADORIA";
+    if (caso == ArquivoApagado) {
+      const std::string arquivo =
+          nota.NomeArq.empty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq;
+      ASSERT_TRUE(std::filesystem::remove(arquivo));
+    }
     b.responder = [&](const Pedido&, int&, int&) {
       return EnvelopeResposta("NFeAutorizacao4",
                               RetEnviNFeSincrono(ProtNFe(nota.NumID(), 100, kAutorizado,
                                                          nota.NFe().signature.DigestValue)));
     };
-    EXPECT_TRUE(b.c.Enviar("7", false, true));
+    detail::AoGravarMetade = [&gravacoes, caso] { ++gravacoes[caso]; };
+    const bool enviado = b.c.Enviar("7", false, true);
+    detail::AoGravarMetade = nullptr;
+    EXPECT_TRUE(enviado);
     EXPECT_TRUE(nota.Confirmada());
     EXPECT_EQ(contador.assinaturas, alterar ? 2 : 1);
     EXPECT_EQ(contador.validacoes, alterar ? 2 : 1);
@@ -141,6 +156,10 @@ TEST_F(ComponenteTest, EnviarNaoAssinaDeNovoODocumentoInalterado) {
     EXPECT_EQ(lote.find(nfe) != std::string::npos, !alterar);
     EXPECT_EQ(lote.find("<natOp>VENDA DE MERCADORIA</natOp>") != std::string::npos, alterar);
   }
+  // The stored signed file is written again only when the document changed
+  // or the file is gone; an unchanged one costs no second durable write.
+  EXPECT_EQ(gravacoes[Alterado], gravacoes[Inalterado] + 1);
+  EXPECT_EQ(gravacoes[ArquivoApagado], gravacoes[Inalterado] + 1);
 }
 
 TEST_F(ComponenteTest, EnviarEventoLimitesEOQueVemDoDocumentoCarregado) {
