@@ -163,6 +163,10 @@ std::string NotaFiscal::NumID() const {
 }
 
 std::string NotaFiscal::GerarXML() {
+  return Gerar(false);
+}
+
+std::string NotaFiscal::Gerar(bool aposInfNFe) {
   const std::string idAnterior = FNFe->infNFe.ID;
 
   TConfiguracoesNFe& conf = FColecao.Configuracoes();
@@ -177,9 +181,10 @@ std::string NotaFiscal::GerarXML() {
   FNFeW->Opcoes.CamposFatObrigatorios = geral.CamposFatObrigatorios;
   FNFeW->Opcoes.GerarTXTSimultaneamente = false;
   FNFeW->Opcoes.TimeZone = conf.WebServices().TimeZoneConf;
-  PreencherRespTec();
-
-  FNFeW->GerarXml();
+  if (!aposInfNFe || !FNFeW->GerarXmlAposInfNFe()) {
+    PreencherRespTec();
+    FNFeW->GerarXml();
+  }
   DescartarAssinaturaAlheia(*FNFeW, FRecemAssinado);
   SetXMLOriginal(FNFeW->Gerador.ArquivoFormatoXML);
 
@@ -276,10 +281,13 @@ void NotaFiscal::Assinar() {
       // which comes out the same (the writer's PrepararDocumento keeps the
       // key it made the first time, cNF included), and the writer puts the
       // stored signature values back; infNFeSupl lies outside what was
-      // signed.
+      // signed. Since the document changed only after infNFe, the writer
+      // writes just that part again onto the text it generated for the
+      // signer, unless a hook that signs in place of the backend may have
+      // changed the document meanwhile.
       FRecemAssinado = FXMLAssinado;
       const Esvaziar fim{FRecemAssinado};
-      GerarXML();
+      Gerar(!ssl.AntesDeAssinar);
       if (ultima) {
         ultima->qrCode = FNFe->infNFeSupl.qrCode;
         ultima->urlChave = FNFe->infNFeSupl.urlChave;

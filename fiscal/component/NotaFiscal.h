@@ -103,6 +103,11 @@ class NotaFiscal {
   // infRespTec from the configured program responsible, when the state of
   // the document is one that asks for it (and the CSRT hash hook).
   void PreencherRespTec();
+  // GerarXML; with `aposInfNFe`, for a document whose infNFe has not changed
+  // since the last generation, only what follows infNFe is written again
+  // onto that text when the writer can (the same text as a whole
+  // generation).
+  std::string Gerar(bool aposInfNFe);
 
   TNotasFiscais& FColecao;
   std::unique_ptr<TNFe> FNFe;

@@ -34,6 +34,8 @@ class TGeradorOpcoes {
   // Kept for the web-service requests that copy it; no routine reads it
   // (text fields always turn line breaks into ";").
   std::string QuebraLinha;
+
+  bool operator==(const TGeradorOpcoes&) const = default;
 };
 
 class TGerador {

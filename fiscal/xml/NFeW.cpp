@@ -135,6 +135,7 @@ void TNFeW::AjustarMunicipio(int& cMun, std::string& xMun, std::string& UF, int 
 // Overall flow
 
 bool TNFeW::GerarXml() {
+  FFimInfNFe.repetivel = false;  // until this generation is whole
   Gerador.ListaDeAlertas.clear();
   const double versao = NFe->infNFe.Versao();
   FVersao = static_cast<int>(std::lround(versao * 100));
@@ -147,6 +148,8 @@ bool TNFeW::GerarXml() {
 
   Gerador.ArquivoFormatoXML.clear();
   Gerador.ArquivoFormatoTXT.clear();
+  const std::string tagNivelInicial = Gerador.TagNivel;
+  const int nivelInicial = Gerador.Opcoes.NivelIdentacao;
 
   const bool processada = !NFe->procNFe.nProt.empty();
   if (processada) Gerador.wGrupo("nfeProc " + versaoStr + " xmlns=\"" + kNamespaceNFe + "\"");
@@ -154,11 +157,42 @@ bool TNFeW::GerarXml() {
   Gerador.wGrupo("infNFe " + versaoStr + " Id=\"" + NFe->infNFe.ID + "\"");
   GerarInfNFe();
   Gerador.wGrupo("/infNFe");
+  FFimInfNFe = {false,
+                Gerador.ArquivoFormatoXML.size(),
+                Gerador.ListaDeAlertas.size(),
+                Gerador.TagNivel,
+                Gerador.IDNivel,
+                Gerador.Opcoes};
+  GerarAposInfNFe(processada);
+  // The next generation starts where this one ends: it reaches the end of
+  // infNFe as this one did only from the same levels. A cNF beyond 8
+  // digits went into this key as given but comes back cut for the next.
+  FFimInfNFe.repetivel = Gerador.TagNivel == tagNivelInicial &&
+                         Gerador.Opcoes.NivelIdentacao == nivelInicial && FcNFInformado <= 99999999;
+  return Gerador.ListaDeAlertas.empty();
+}
+
+bool TNFeW::GerarXmlAposInfNFe() {
+  balcao::TGeradorOpcoes opcoes = Gerador.Opcoes;
+  opcoes.NivelIdentacao = FFimInfNFe.opcoes.NivelIdentacao;
+  if (!FFimInfNFe.repetivel || !NFe->procNFe.nProt.empty() || !(opcoes == FFimInfNFe.opcoes) ||
+      Gerador.ArquivoFormatoXML.size() < FFimInfNFe.tamanho ||
+      Gerador.ListaDeAlertas.size() < FFimInfNFe.alertas)
+    return false;
+  Gerador.ArquivoFormatoXML.resize(FFimInfNFe.tamanho);
+  Gerador.ListaDeAlertas.resize(FFimInfNFe.alertas);
+  Gerador.TagNivel = FFimInfNFe.tagNivel;
+  Gerador.IDNivel = FFimInfNFe.idNivel;
+  Gerador.Opcoes = opcoes;
+  GerarAposInfNFe(false);
+  return true;
+}
+
+void TNFeW::GerarAposInfNFe(bool processada) {
   GerarInfNFeSupl();
   GerarSignature();
   Gerador.wGrupo("/NFe");
   if (processada) Gerador.wTexto(TextoProtocolo() + "</nfeProc>");
-  return Gerador.ListaDeAlertas.empty();
 }
 
 void TNFeW::PrepararDocumento() {

@@ -53,6 +53,16 @@ class TNFeW {
   // alert was raised. It starts with PrepararDocumento and changes nothing
   // else in the document.
   bool GerarXml();
+  // Writes again only what follows infNFe (infNFeSupl, the Signature, the
+  // end of the document) onto the text of the last GerarXml, cut where its
+  // infNFe ended, with the generator as it stood there. For a document whose
+  // infNFe fields have not changed since, only its supplement or signature:
+  // the result is the text GerarXml would write. False, with nothing done,
+  // when a whole generation might not repeat that infNFe: no GerarXml yet,
+  // other generator options, an authorized document, a cNF beyond 8 digits
+  // (the key it drew differs from the next one), or a generation that left
+  // the generator's levels other than it found them.
+  bool GerarXmlAposInfNFe();
   // The writer's only changes to the document: infNFe.ID and Ide.cDV from
   // the access key of the document's fields; Ide.cNF as it went into the
   // key (a cNF the caller set is kept, 0 or -1 draws one, -2 keeps writing
@@ -74,6 +84,17 @@ class TNFeW {
   bool FUsar_tcDe4 = true;
   std::string FVersaoDF;
   std::string FChave;
+  // The generator where the last GerarXml closed infNFe, and whether a whole
+  // generation would start from the same levels (see GerarXmlAposInfNFe).
+  struct TFimInfNFe {
+    bool repetivel = false;
+    std::size_t tamanho = 0;
+    std::size_t alertas = 0;
+    std::string tagNivel;
+    std::string idNivel;
+    balcao::TGeradorOpcoes opcoes;  // the indentation level included
+  };
+  TFimInfNFe FFimInfNFe;
 
   bool Layout(int centesimos) const { return FVersao >= centesimos; }
 
@@ -195,6 +216,8 @@ class TNFeW {
   void GerarInfSolicNFF();
   void GerarInfNFeSupl();
   void GerarSignature();
+  // Everything after </infNFe>, for GerarXml and GerarXmlAposInfNFe alike.
+  void GerarAposInfNFe(bool processada);
   std::string TextoProtocolo() const;
 };
 

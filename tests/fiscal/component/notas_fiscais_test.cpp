@@ -172,6 +172,83 @@ TEST_F(NotasFiscaisTest, TextoAssinadoIgualAoGuardado) {
   }
 }
 
+// After signing, only the QR-code supplement and the signature are written
+// onto the text generated for the signer. The result (text, signed text,
+// alerts) is what generating the whole document again gives: that is still
+// what signing does when a hook is installed, here one that hands every text
+// on to the backend. Under every writing option, QR-code version, layout
+// and signing backend.
+TEST_F(NotasFiscaisTest, SuplementoSobreOTextoAssinadoIgualAGerarTudo) {
+  struct Caso {
+    const char* nome;
+    TSSLXmlSignLib lib;
+    TVersaoDF layout;
+    TVersaoQrCode qrCode;
+    bool identar;
+    bool retirarAcentos;
+    bool retirarEspacos;
+  };
+  const auto libxml2 = TSSLXmlSignLib::xsLibXml2;
+  const auto xmlsec = TSSLXmlSignLib::xsXmlSec;
+  const auto v400 = TVersaoDF::ve400;
+  const std::vector<Caso> casos = {
+      {"QR 1.00, libxml2", libxml2, v400, TVersaoQrCode::veqr100, false, true, true},
+      {"QR 2.00, xmlsec", xmlsec, v400, TVersaoQrCode::veqr200, false, true, true},
+      {"QR 3.00, libxml2", libxml2, v400, TVersaoQrCode::veqr300, false, true, true},
+      {"QR 3.00, xmlsec", xmlsec, v400, TVersaoQrCode::veqr300, false, true, true},
+      {"indentado, libxml2", libxml2, v400, TVersaoQrCode::veqr200, true, true, true},
+      {"indentado, xmlsec", xmlsec, v400, TVersaoQrCode::veqr100, true, true, true},
+      {"acentos e espaços mantidos", xmlsec, v400, TVersaoQrCode::veqr200, false, false, false},
+      {"indentado com acentos", libxml2, v400, TVersaoQrCode::veqr300, true, false, true},
+      {"leiaute 3.10, libxml2", libxml2, TVersaoDF::ve310, TVersaoQrCode::veqr000, false, true,
+       true},
+      {"leiaute 3.10 indentado, xmlsec", xmlsec, TVersaoDF::ve310, TVersaoQrCode::veqr000, true,
+       true, true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    std::string xml[2], assinado[2], alertas[2];
+    for (const bool gerarTudo : {false, true}) {
+      TComponenteNFe comp;
+      teste::ConfigurarComoLoja(comp, pasta.Caminho());
+      TGeralConfNFe& geral = comp.Configuracoes().Geral();
+      geral.SetSSLXmlSignLib(caso.lib);
+      geral.VersaoDF = caso.layout;
+      geral.VersaoQRCode = caso.qrCode;
+      geral.IdentarXML = caso.identar;
+      geral.RetirarAcentos = caso.retirarAcentos;
+      geral.RetirarEspacos = caso.retirarEspacos;
+      if (gerarTudo)
+        comp.SSL().AntesDeAssinar = [](const std::string& texto, const std::string&,
+                                       const std::string&, const std::string&, const std::string&,
+                                       const std::string&, const std::string&) { return texto; };
+      NotaFiscal& nota = comp.NotasFiscais().Add();
+      teste::PreencherVenda(nota.NFe(), 101, 3);
+      // Accents, doubled spaces and a text past its size: the options change
+      // the text and the generation raises an alert.
+      nota.NFe().Ide.natOp = "VENDA  AO CONSUMIDOR - PROMOÇÃO DE VERÃO NA LOJA DO CENTRO DA CIDADE";
+      nota.Assinar();
+      xml[gerarTudo] = nota.XMLOriginal();
+      assinado[gerarTudo] = nota.XMLAssinado();
+      alertas[gerarTudo] = nota.Alertas;
+    }
+    EXPECT_EQ(xml[0], xml[1]);
+    EXPECT_EQ(assinado[0], assinado[1]);
+    EXPECT_EQ(alertas[0], alertas[1]);
+    EXPECT_NE(alertas[0].find("natOp"), std::string::npos) << alertas[0];
+    const size_t supl = xml[0].find("<infNFeSupl>");
+    EXPECT_NE(supl, std::string::npos) << xml[0];
+    EXPECT_LT(xml[0].find("</infNFe>"), supl);
+    // With indentation the signers take the line breaks out of what they
+    // sign, so the generated infNFe no longer carries the signature and it
+    // is dropped, either way.
+    if (!caso.identar) {
+      EXPECT_LT(supl, assinado[0].find("<Signature"));
+      EXPECT_EQ(RecusaDoXmlsec1(assinado[0]), "");
+    }
+  }
+}
+
 // Signing and checking a document again reuses the last signing and check
 // while the document generates the same text under the same settings: no
 // second signature or schema check reaches the facade's backend (counted
