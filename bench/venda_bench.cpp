@@ -93,7 +93,15 @@ void BM_EmissaoVenda(benchmark::State& state) {
                                  static_cast<double>(std::max<int64_t>(1, state.iterations()));
   }
 }
-BENCHMARK(BM_EmissaoVenda)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed number of sales: every sale adds its rows to the sale tables, which
+// are read and written whole, so the cost of a sale grows with the sales
+// before it; runs of different lengths would not compare.
+BENCHMARK(BM_EmissaoVenda)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Every item's NCM is in the São Paulo table, so each line looks its rates up.
 void BM_MontagemVendaComIBPT(benchmark::State& state) {
