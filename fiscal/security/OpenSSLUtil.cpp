@@ -14,18 +14,18 @@ namespace {
 class Provedores {
  public:
   Provedores()
-      : padrao_(OSSL_PROVIDER_load(nullptr, "default")),
-        legado_(OSSL_PROVIDER_load(nullptr, "legacy")) {}
+      : FPadrao(OSSL_PROVIDER_load(nullptr, "default")),
+        FLegado(OSSL_PROVIDER_load(nullptr, "legacy")) {}
   ~Provedores() {
-    if (legado_) OSSL_PROVIDER_unload(legado_);
-    if (padrao_) OSSL_PROVIDER_unload(padrao_);
+    if (FLegado) OSSL_PROVIDER_unload(FLegado);
+    if (FPadrao) OSSL_PROVIDER_unload(FPadrao);
   }
   Provedores(const Provedores&) = delete;
   Provedores& operator=(const Provedores&) = delete;
 
  private:
-  OSSL_PROVIDER* padrao_;
-  OSSL_PROVIDER* legado_;
+  OSSL_PROVIDER* FPadrao;
+  OSSL_PROVIDER* FLegado;
 };
 }  // namespace
 
