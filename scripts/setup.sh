@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev libqrencode-dev libzip-dev unzip
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  poppler-utils zbar-tools xvfb xauth fonts-dejavu-core
+  poppler-utils qpdf zbar-tools xvfb xauth fonts-dejavu-core
   qt6-translations-l10n
   clang
 )
