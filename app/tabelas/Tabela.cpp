@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 
+#include "app/tabelas/MemoriaTabelas.h"
 #include "app/tabelas/Utilitarios.h"
 #include "fiscal/model/Currency.h"
 #include "fiscal/model/UtilArquivos.h"
@@ -513,20 +515,16 @@ double TTabela::Soma(const QString& campo) const {
 
 // ---- files ----
 
-void TTabela::Carregar(const QString& arquivo) {
-  QFile f(arquivo);
-  if (!f.open(QIODevice::ReadOnly))
-    Falhar(Texto("Não foi possível abrir o arquivo %1: %2").arg(arquivo, f.errorString()));
-  const QByteArray conteudo = f.readAll();
-  f.close();
-
-  TDefCampos campos;
-  std::vector<std::vector<QVariant>> linhas;
+namespace {
+// The fields and the current rows of a data packet; ETabela naming `origem`
+// when it is not one.
+void LerPacote(const QByteArray& conteudo, const QString& origem, TDefCampos& campos,
+               TLinhasTabela& linhas) {
   bool temMetadados = false;
   bool temDados = false;
   QXmlStreamReader xml(conteudo);
   auto erro = [&](const QString& motivo) {
-    Falhar(Texto("Arquivo de tabela inválido (%1): %2").arg(arquivo, motivo));
+    Falhar(Texto("Arquivo de tabela inválido (%1): %2").arg(origem, motivo));
   };
   if (!xml.readNextStartElement() || xml.name() != QLatin1String("DATAPACKET"))
     erro(xml.hasError() ? xml.errorString() : Texto("elemento DATAPACKET ausente"));
@@ -606,16 +604,71 @@ void TTabela::Carregar(const QString& arquivo) {
   }
   if (xml.hasError()) erro(xml.errorString());
   if (!temMetadados || !temDados) erro(Texto("METADATA ou ROWDATA ausente"));
+}
+}  // namespace
 
-  FCampos = std::move(campos);
-  FLinhas = std::move(linhas);
+void TTabela::Carregar(const QString& arquivo) {
+  QFile f(arquivo);
+  if (!f.open(QIODevice::ReadOnly))
+    Falhar(Texto("Não foi possível abrir o arquivo %1: %2").arg(arquivo, f.errorString()));
+  auto lida = std::make_shared<TTabelaLembrada>();
+  lida->Texto = f.readAll();
+  f.close();
+  // The same bytes this program last read or wrote hold the same rows.
+  std::shared_ptr<const TTabelaLembrada> tabela = TabelaLembrada(arquivo, lida->Texto);
+  if (!tabela) {
+    LerPacote(lida->Texto, arquivo, lida->Campos, lida->Linhas);
+    LembrarTabela(arquivo, lida);
+    tabela = lida;
+  }
+  FCampos = tabela->Campos;
+  FLinhas = tabela->Linhas;
   FBuffer.clear();
   FEstado = TEstadoTabela::dsBrowse;
   FFiltro = nullptr;
   Refiltrar();
 }
 
-QByteArray TTabela::ComoDataPacket() const {
+namespace {
+constexpr char kFimLinhas[] = "</ROWDATA>";
+constexpr char kRodape[] = "</ROWDATA></DATAPACKET>";
+
+// Equal values that are also written the same (0.0 and -0.0 are equal
+// numbers but different texts).
+bool MesmoValor(const QVariant& a, const QVariant& b) {
+  if (a.metaType() != b.metaType()) return false;
+  if (a.metaType().id() == QMetaType::Double) {
+    const double x = a.toDouble(), y = b.toDouble();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  return a == b;
+}
+
+bool MesmasLinhas(const TLinhasTabela& a, const TLinhasTabela& b, std::size_t quantas) {
+  for (std::size_t i = 0; i < quantas; ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (std::size_t c = 0; c < a[i].size(); ++c)
+      if (!MesmoValor(a[i][c], b[i][c])) return false;
+  }
+  return true;
+}
+}  // namespace
+
+QString TTabela::LinhasComoTexto(std::size_t primeira) const {
+  QString s;
+  for (std::size_t l = primeira; l < FLinhas.size(); ++l) {
+    const auto& linha = FLinhas[l];
+    s += "<ROW";
+    for (size_t i = 0; i < FCampos.size(); ++i) {
+      if (!linha[i].isValid()) continue;
+      s += ' ' + FCampos[i].Nome + "=\"" + ValorParaTexto(FCampos[i], linha[i]) + '"';
+    }
+    s += "/>";
+  }
+  return s;
+}
+
+QByteArray TTabela::Cabecalho() const {
   QString s;
   s += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
   for (const TDefCampo& c : FCampos) {
@@ -625,22 +678,58 @@ QByteArray TTabela::ComoDataPacket() const {
     s += "/>";
   }
   s += "</FIELDS><PARAMS/></METADATA><ROWDATA>";
-  for (const auto& linha : FLinhas) {
-    s += "<ROW";
-    for (size_t i = 0; i < FCampos.size(); ++i) {
-      if (!linha[i].isValid()) continue;
-      s += ' ' + FCampos[i].Nome + "=\"" + ValorParaTexto(FCampos[i], linha[i]) + '"';
-    }
-    s += "/>";
-  }
-  s += "</ROWDATA></DATAPACKET>";
   return s.toUtf8();
+}
+
+QByteArray TTabela::ComoDataPacket() const {
+  return Cabecalho() + LinhasComoTexto(0).toUtf8() + kRodape;
 }
 
 void TTabela::Salvar(const QString& arquivo, bool quebrarLinhas) const {
   ExigirAtiva();
-  GravarArquivoAtomico(arquivo,
-                       quebrarLinhas ? ComQuebrasDeLinha(ComoDataPacket()) : ComoDataPacket());
+  // What a later Carregar of the file will give is remembered with its
+  // bytes: the rows as they read back (text cut of what XML cannot hold,
+  // empty texts null), never the rows as they stand in memory.
+  auto gravada = std::make_shared<TTabelaLembrada>();
+  gravada->Nossa = true;
+  gravada->Quebras = quebrarLinhas;
+  bool lembrar = true;
+  auto reler = [&](const QByteArray& pacote, TDefCampos& campos, TLinhasTabela& linhas) {
+    try {
+      LerPacote(pacote, arquivo, campos, linhas);
+    } catch (const ETabela&) {
+      lembrar = false;
+    }
+  };
+  // Rows only added since this program last wrote the file: the old text up
+  // to the end of its rows, then the new rows. It reads back as writing
+  // every row again would, without turning the old rows into text again.
+  const auto antes = UltimaTabelaLembrada(arquivo);
+  const qsizetype fim = antes ? antes->Texto.lastIndexOf(kFimLinhas) : -1;
+  if (fim >= 0 && antes->Nossa && antes->Quebras == quebrarLinhas && antes->Campos == FCampos &&
+      antes->Linhas.size() <= FLinhas.size() &&
+      MesmasLinhas(antes->Linhas, FLinhas, antes->Linhas.size())) {
+    const QByteArray novas = LinhasComoTexto(antes->Linhas.size()).toUtf8();
+    const QByteArray resto = novas + kRodape;
+    gravada->Texto = antes->Texto.left(fim) + (quebrarLinhas ? ComQuebrasDeLinha(resto) : resto);
+    gravada->Campos = antes->Campos;
+    gravada->Linhas = antes->Linhas;
+    if (!novas.isEmpty()) {
+      TDefCampos campos;
+      TLinhasTabela relidas;
+      reler(Cabecalho() + novas + kRodape, campos, relidas);
+      for (auto& l : relidas) gravada->Linhas.push_back(std::move(l));
+    }
+  } else {
+    const QByteArray pacote = ComoDataPacket();
+    gravada->Texto = quebrarLinhas ? ComQuebrasDeLinha(pacote) : pacote;
+    reler(pacote, gravada->Campos, gravada->Linhas);
+  }
+  GravarArquivoAtomico(arquivo, gravada->Texto);
+  if (lembrar)
+    LembrarTabela(arquivo, std::move(gravada));
+  else
+    EsquecerTabela(arquivo);
 }
 
 void GravarArquivoAtomico(const QString& arquivo, const QByteArray& dados) {

@@ -24,6 +24,7 @@ struct TDefCampo {
   QString Nome;
   TTipoCampoTabela Tipo = TTipoCampoTabela::ftString;
   int Tamanho = 0;  // width of a text field, in characters
+  bool operator==(const TDefCampo&) const = default;
 };
 
 using TDefCampos = std::vector<TDefCampo>;
@@ -56,7 +57,7 @@ class TTabela {
   // file atomically; `quebrarLinhas` puts a CR LF between tags (the form
   // the local tables are kept in, see ComQuebrasDeLinha).
   void Salvar(const QString& arquivo, bool quebrarLinhas = false) const;
-  // The data packet text Salvar writes.
+  // The data packet text Salvar writes (before any line breaks).
   QByteArray ComoDataPacket() const;
 
   // Rows seen through the filter, and the cursor over them.
@@ -116,6 +117,8 @@ class TTabela {
   void ExigirAtiva() const;
   std::vector<QVariant>& LinhaCorrente();
   const std::vector<QVariant>& LinhaCorrente() const;
+  QByteArray Cabecalho() const;  // the data packet up to its first row
+  QString LinhasComoTexto(std::size_t primeira) const;
 
   TDefCampos FCampos;
   std::vector<std::vector<QVariant>> FLinhas;

@@ -489,6 +489,116 @@ TEST_F(TabelaTest, QuedaNoMeioDaGravacaoDeixaOArquivoAntigoInteiro) {
   EXPECT_EQ(relida.Count(), 201);
 }
 
+// A table saved again after its file was read or written here is judged
+// against a table read from a copy of the file (which nothing remembers):
+// rows added, changed or deleted, values that do not survive the file, both
+// line-break forms, and a file another writer replaced in the meantime.
+TEST_F(TabelaTest, TabelaLembradaLeDeVoltaComoOArquivo) {
+  auto linhas = [](const TTabela& t) {
+    std::vector<QStringList> r;
+    for (int i = 0; i < t.TotalLinhas(); ++i) {
+      QStringList l;
+      for (int c = 0; c < static_cast<int>(t.Campos().size()); ++c) {
+        const QVariant v = t.ValorLinha(i, c);
+        l << (v.isValid() ? v.toString() : QStringLiteral("<nulo>"));
+      }
+      r.push_back(l);
+    }
+    return r;
+  };
+  int copias = 0;
+  auto daCopia = [&](const QString& arquivo) {
+    const QString copia = dir.filePath(QString("copia%1.xml").arg(++copias));
+    EXPECT_TRUE(QFile::copy(arquivo, copia));
+    TTabela t;
+    t.Carregar(copia);
+    return t;
+  };
+  auto acrescentar = [](TTabela& t, int codigo, const QString& nome) {
+    t.Append();
+    t.SetValor("Codigo", codigo);
+    t.SetValor("Nome", nome);
+    t.SetValor("Cidade", "");
+    t.Post();
+  };
+  const struct {
+    const char* caso;
+    std::function<void(TTabela&)> mudar;
+    QStringList nomes;  // expected names after the change
+  } casos[] = {
+      {"acrescentadas",
+       [&](TTabela& t) { acrescentar(t, 3, "CARLA"), acrescentar(t, 4, "DIRCE"); },
+       {"ANA", "BETO", "CARLA", "DIRCE"}},
+      {"nenhuma mudança", [](TTabela&) {}, {"ANA", "BETO"}},
+      {"antiga alterada e nova",
+       [&](TTabela& t) {
+         t.First();
+         t.Edit();
+         t.SetValor("Nome", "ANA MARIA");
+         t.Post();
+         acrescentar(t, 3, "CARLA");
+       },
+       {"ANA MARIA", "BETO", "CARLA"}},
+      {"antiga excluída e nova",
+       [&](TTabela& t) {
+         t.First();
+         t.Delete();
+         acrescentar(t, 3, "CARLA");
+       },
+       {"BETO", "CARLA"}},
+      {"texto que o arquivo não guarda",
+       [&](TTabela& t) {
+         acrescentar(t, 3,
+                     QString::fromUtf8("CAF\x01"
+                                       "E"));
+       },
+       {"ANA", "BETO", "CAFE"}},
+  };
+  for (const bool quebras : {true, false}) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::string(caso.caso) + (quebras ? " (com quebras)" : " (sem quebras)"));
+      const QString arquivo = dir.filePath("lembrada.xml");
+      QFile::remove(arquivo);
+      {
+        TTabela t;
+        t.DefinirCampos(CamposClientes());
+        acrescentar(t, 1, "ANA");
+        acrescentar(t, 2, "BETO");
+        t.Salvar(arquivo, quebras);
+      }
+      TTabela t;
+      t.Carregar(arquivo);
+      caso.mudar(t);
+      t.Salvar(arquivo, quebras);
+
+      TTabela copia = daCopia(arquivo);
+      TTabela lembrada;
+      lembrada.Carregar(arquivo);
+      EXPECT_EQ(linhas(lembrada), linhas(copia));
+      QStringList nomes;
+      for (copia.First(); !copia.Eof(); copia.Next()) nomes << copia.AsString("Nome");
+      EXPECT_EQ(nomes, caso.nomes);
+      // Written whole, the rows as they read back give the same bytes.
+      const QByteArray inteiro = copia.ComoDataPacket();
+      EXPECT_EQ(Ler(arquivo), quebras ? ComQuebrasDeLinha(inteiro) : inteiro);
+    }
+  }
+
+  // Another writer replaces the file in place with text of the same size:
+  // the rows read are the new ones.
+  const QString arquivo = ArquivoDados("clientes.xml");
+  TTabela t;
+  AbrirTabela(t, arquivo, CamposClientes());
+  acrescentar(t, 1, "ANA");
+  SalvarTabela(t, arquivo);
+  QByteArray outro = Ler(arquivo);
+  outro.replace("ANA", "EVA");
+  Escrever("dados/clientes.xml", outro);
+  TTabela relida;
+  relida.Carregar(arquivo);
+  EXPECT_EQ(relida.Lookup("Codigo", 1, "Nome").toString(), "EVA");
+}
+
 TEST_F(TabelaTest, FalhasDeLeituraEGravacaoPreservamATabela) {
   TTabela t;
   t.DefinirCampos(CamposClientes());

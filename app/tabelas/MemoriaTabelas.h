@@ -1,0 +1,40 @@
+// What the program last read from or wrote to each table file, kept in
+// memory: the bytes of the file, the fields and the rows they hold, and
+// whether the bytes are this program's own writing of those rows. A table
+// opened again reads the file and, when its bytes are the same, takes the
+// rows from here instead of parsing the whole file again; a table saved
+// with rows only added since writes the old text plus the new rows.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "app/tabelas/Tabela.h"
+
+namespace balcao::app {
+
+using TLinhasTabela = std::vector<std::vector<QVariant>>;
+
+struct TTabelaLembrada {
+  QByteArray Texto;  // the file's bytes
+  TDefCampos Campos;
+  TLinhasTabela Linhas;
+  // Set when Texto is our own writing of these rows (with or without line
+  // breaks): then its rows end where the last "</ROWDATA>" begins.
+  bool Nossa = false;
+  bool Quebras = false;
+};
+
+// The entry of a file whose bytes are exactly `texto`; null when there is
+// none (never read or written here, or changed since).
+std::shared_ptr<const TTabelaLembrada> TabelaLembrada(const QString& arquivo,
+                                                      const QByteArray& texto);
+// The entry last kept for a file, whatever the file holds now.
+std::shared_ptr<const TTabelaLembrada> UltimaTabelaLembrada(const QString& arquivo);
+void LembrarTabela(const QString& arquivo, std::shared_ptr<const TTabelaLembrada> tabela);
+void EsquecerTabela(const QString& arquivo);
+
+}  // namespace balcao::app
