@@ -184,28 +184,30 @@ std::string TEmissaoNFCe::EscreverPDF() {
   return impressora->ArquivoPDF();
 }
 
+void TEmissaoNFCe::FixarEstoque(TEntradaDiario& e) {
+  if (e.estoqueBaixado || !e.estoque.empty()) return;
+  TTabela produtos;
+  AbrirTabela(produtos, ArquivoDados("produtos.xml"), CamposProdutos());
+  e.estoque = EstoqueAposVenda(VendaDeJson(e.venda), produtos);
+}
+
 void TEmissaoNFCe::Concluir(TDiarioNumeracao& diario, TEntradaDiario& e) {
-  const TVenda venda = VendaDeJson(e.venda);
-  const QString produtos = ArquivoDados("produtos.xml");
-  if (!e.estoqueBaixado) {
-    if (e.estoque.empty()) {
-      TTabela t;
-      AbrirTabela(t, produtos, CamposProdutos());
-      e.estoque = EstoqueAposVenda(venda, t);
-      // The target stock is on disk before the product file changes, so a
-      // crash in between ends in the same stock, never in a second
-      // deduction.
-      Registrar(diario, e);
-    }
-    AplicarEstoque(e.estoque, produtos);
-    e.estoqueBaixado = true;
+  if (!e.estoqueBaixado && e.estoque.empty()) {
+    // The target stock is on disk before the product file changes, so a
+    // crash in between ends in the same stock, never in a second
+    // deduction. (The authorized entry usually carries it already.)
+    FixarEstoque(e);
     Registrar(diario, e);
   }
-  if (!e.vendaGravada) {
-    SalvarVenda(venda, e.chave, e.protocolo, e.arquivo, FPastaDados);
-    e.vendaGravada = true;
-    Registrar(diario, e);
-  }
+  // Both steps can be done again after a crash: the stock is set to the
+  // fixed targets, and a sale already stored is not stored twice. So one
+  // write of the journal closes them.
+  if (!e.estoqueBaixado) AplicarEstoque(e.estoque, ArquivoDados("produtos.xml"));
+  if (!e.vendaGravada)
+    SalvarVenda(VendaDeJson(e.venda), e.chave, e.protocolo, e.arquivo, FPastaDados);
+  e.estoqueBaixado = true;
+  e.vendaGravada = true;
+  Registrar(diario, e);
 }
 
 TEmissaoNFCe::Consulta TEmissaoNFCe::ConsultarPendente(TDiarioNumeracao& diario,
@@ -232,6 +234,7 @@ TEmissaoNFCe::Consulta TEmissaoNFCe::ConsultarPendente(TDiarioNumeracao& diario,
     e.xMotivo = consulta.XMotivo;
     e.protocolo = consulta.Protocolo;
     if (notas.Count() > 0 && notas.Items(0).Confirmada()) e.arquivo = notas.Items(0).NomeArq;
+    FixarEstoque(e);
     Registrar(diario, e);
     Concluir(diario, e);
     return Consulta::Autorizada;
@@ -330,6 +333,7 @@ TResultadoEmissao TEmissaoNFCe::Emitir(const TVenda& venda, TTabela& emitente) {
     e.estado = TEstadoNumero::enAutorizada;
     e.protocolo = proc.nProt;
     e.arquivo = nota.NomeArq;
+    FixarEstoque(e);
     Registrar(diario, e);
     Concluir(diario, e);
     TResultadoEmissao r = Resultado(e);

@@ -3,7 +3,8 @@
 // stock; a refusal that stores nothing as authorized and frees the number;
 // an unknown outcome consulted before the number is used again; and child
 // processes killed in the middle of the flow (after the request went out,
-// and right after signing), followed by the start-up recovery.
+// right after signing, and at each write that completes an authorized sale),
+// followed by the start-up recovery.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include "fiscal/component/support/DocumentoTeste.h"
 #include "fiscal/danfe/NFeDANFEFR.h"
 #include "fiscal/danfe/support/ReciboTeste.h"
+#include "fiscal/model/UtilArquivos.h"
 #include "fiscal/webservices/ComponenteNFeCompleto.h"
 #include "fiscal/webservices/support/SimuladorLocal.h"
 #include "support/LojaTeste.h"
@@ -302,6 +304,53 @@ TEST_F(EmissaoTest, MortoLogoDepoisDeAssinarReusaONumero) {
   EXPECT_EQ(r.chave.substr(25, 9), "000000071");
   EXPECT_EQ(VendasGravadas(71), 1);
   EXPECT_EQ(Estoque(2), 18);
+}
+
+// After the journal says authorized, the sale is completed by writing the
+// products (stock), the sale items, the sale header and the journal again.
+// Killed in the middle of each of those writes, the next start completes the
+// sale once: the stock taken off once, one header, its items once.
+TEST_F(EmissaoTest, MortoAoConcluirAVendaConcluiUmaVezSo) {
+  for (int escrita = 1; escrita <= 4; ++escrita) {
+    SCOPED_TRACE("morto na escrita " + std::to_string(escrita));
+    const int numero = 80 + escrita;
+    const int estoque1 = Estoque(1);
+    const int estoque3 = Estoque(3);
+    const app::TVenda venda = VendaTeste(numero, {Item(1, "2"), Item(3, "1"), Item(1, "1")});
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+      auto emissao = NovaEmissao();
+      emissao->GerarPDF = false;
+      int escritas = -1;  // counting starts once the entry is authorized
+      emissao->AoRegistrar = [&](const app::TEntradaDiario& e) {
+        if (e.estado == TEstadoNumero::enAutorizada && escritas < 0) escritas = 0;
+      };
+      detail::AoGravarMetade = [&] {
+        if (escritas >= 0 && ++escritas == escrita) raise(SIGKILL);
+      };
+      try {
+        (void)emissao->Emitir(venda, emitente);
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(Diario(numero));
+    EXPECT_TRUE(Diario(numero)->VendaPorConcluir());
+
+    const QString mensagem = app::RecuperarEmissoesPendentes(componente, Pasta());
+    EXPECT_TRUE(mensagem.contains(QString::fromUtf8("NFC-e nº %1 autorizada").arg(numero)))
+        << mensagem.toStdString();
+    EXPECT_EQ(VendasGravadas(numero), 1);
+    EXPECT_EQ(ItensGravados(numero), 3);
+    EXPECT_EQ(Estoque(1), estoque1 - 3);
+    EXPECT_EQ(Estoque(3), estoque3 - 1);
+    EXPECT_FALSE(Diario(numero)->VendaPorConcluir());
+    EXPECT_TRUE(app::RecuperarEmissoesPendentes(componente, Pasta()).isEmpty());
+  }
 }
 
 }  // namespace
