@@ -25,6 +25,7 @@
 #include "app/emissao/support/LojaTeste.h"
 #include "app/tabelas/ImportacaoIBPT.h"
 #include "app/tabelas/TabelasLocais.h"
+#include "app/tabelas/TravaPrograma.h"
 #include "bench/AssinaturaRSA.h"
 #include "bench/AutoridadeBench.h"
 #include "fiscal/component/Configuracoes.h"
@@ -60,6 +61,15 @@ void BM_EmissaoVenda(benchmark::State& state) {
   TNFeDANFEFR danfe;
   teste::ConfigurarImpressora(danfe, pasta);
   danfe.SetComponenteNFe(&c);
+  // The window program holds its folder's lock while it runs, so its table
+  // saves take no lock of their own; the sales here are made the same way.
+  if (!app::TravarPastaDoPrograma()) {
+    state.SkipWithError("the program folder is locked by another process");
+    return;
+  }
+  struct Liberar {
+    ~Liberar() { app::LiberarPastaDoPrograma(); }
+  } liberar;
   app::TEmissaoNFCe emissao(c, QString::fromStdString(pasta));
   emissao.Imprimir = false;
   emissao.GerarPDF = true;
