@@ -276,6 +276,12 @@ std::uint16_t FaceTrueType::Glifo(char32_t c) const {
   return i == FMapa.end() ? std::uint16_t{0} : i->second;
 }
 
+bool FaceTrueType::Cobre(const QString& texto) const {
+  const QList<uint> caracteres = texto.toUcs4();
+  return std::all_of(caracteres.begin(), caracteres.end(),
+                     [this](char32_t c) { return Glifo(c) != 0; });
+}
+
 double FaceTrueType::Avanco(std::uint16_t glifo) const {
   return glifo < FAvancos.size() ? static_cast<double>(FAvancos[glifo]) / FUnidadesPorEm : 0.0;
 }

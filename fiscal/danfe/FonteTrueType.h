@@ -37,6 +37,8 @@ class FaceTrueType {
 
   // The glyph of a character; 0 (the missing-glyph box) when the face has none.
   std::uint16_t Glifo(char32_t c) const;
+  // Whether every character of the text has a glyph in the face.
+  bool Cobre(const QString& texto) const;
   // The advance of a glyph, in em.
   double Avanco(std::uint16_t glifo) const;
   // The width of a text, in em, with the face's pair kerning.

@@ -308,7 +308,9 @@ constexpr double kPontosPorMM = 72 / 25.4;
 // faces embedded as CID fonts, the logo as an image.
 class DocumentoPDF {
  public:
-  // False when a face of the template cannot be embedded this way.
+  // False when a face of the template cannot be embedded this way, or a
+  // text has a character the face lacks (Qt's engine takes it from
+  // another font).
   bool Montar(const std::vector<RelatorioPreparado>& recibos, double larguraMM) {
     for (const RelatorioPreparado& r : recibos) {
       std::vector<const FaceTrueType*> faces;
@@ -323,6 +325,10 @@ class DocumentoPDF {
       }
       const MedidasDasFaces medidas(faces, tamanhos);
       const Diagramacao d(r, larguraMM, kPontosPorMM, medidas);
+      for (const Desenho& desenho : d.Desenhos())
+        if (desenho.tipo == Desenho::Texto &&
+            !faces[static_cast<std::size_t>(desenho.fonte)]->Cobre(desenho.texto))
+          return false;
       Pagina pagina;
       pagina.Largura = larguraMM * kPontosPorMM;
       pagina.Altura = AlturaMM(d, larguraMM) * kPontosPorMM;
@@ -549,7 +555,8 @@ bool PintarRecibos(const std::vector<RelatorioPreparado>& recibos, double largur
 
 namespace {
 
-// A template font without TrueType outlines goes through Qt's PDF engine.
+// A template font without TrueType outlines, or a character it lacks, goes
+// through Qt's PDF engine.
 void GravarComQt(const std::vector<RelatorioPreparado>& recibos, double larguraMM,
                  const std::string& arquivo, const MetadadosPDF& metadados) {
   QPdfWriter pdf(Q(arquivo));
@@ -570,7 +577,14 @@ void GravarRecibosPDF(const std::vector<RelatorioPreparado>& recibos, double lar
     GravarComQt(recibos, larguraMM, arquivo, metadados);
     return;
   }
-  const std::string bytes = documento.Arquivo(metadados);
+  std::string bytes;
+  try {
+    bytes = documento.Arquivo(metadados);
+  } catch (const std::out_of_range&) {
+    // A glyph beyond the usual set whose outline the font tables do not hold.
+    GravarComQt(recibos, larguraMM, arquivo, metadados);
+    return;
+  }
   std::FILE* f = std::fopen(arquivo.c_str(), "wb");
   bool gravou = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (f != nullptr) gravou = std::fclose(f) == 0 && gravou;

@@ -106,6 +106,26 @@ TEST(DanfePDFEscrita, TextosDentroEForaDoConjuntoUsualSaemComoForamEscritos) {
   EXPECT_NE(TextoDoPDF(Gravar(pasta, {r})).find("Café"), std::string::npos);
 }
 
+// A character the template's face lacks (mathematical bold A: in DejaVu
+// Serif, not in DejaVu Sans) is drawn from another font, as Qt finds one,
+// not as the empty box of the missing glyph.
+TEST(DanfePDFEscrita, CaractereQueAFonteNaoTemVemDeOutraFonte) {
+  RelatorioPreparado r;
+  r.Itens = {Texto("Total 𝐀 pago"), Texto("Ação", TAlinhamento::Direita, true)};
+  PastaTemporariaDanfe pasta;
+  const std::string pdf = Gravar(pasta, {r});
+  EXPECT_NE(TextoDoPDF(pdf).find("Ação"), std::string::npos);
+  std::string fontes;
+  Executar("pdffonts " + Sh(pdf), fontes);
+  bool outra = false;
+  const std::regex nome(R"re(\n(?:[A-Z]{6}\+)?(\S+))re");
+  for (auto it = std::sregex_iterator(fontes.begin(), fontes.end(), nome);
+       it != std::sregex_iterator(); ++it)
+    outra = outra || ((*it)[1].str().rfind("DejaVuSans", 0) != 0 && (*it)[1].str() != "name" &&
+                      (*it)[1].str().find("---") == std::string::npos);
+  EXPECT_TRUE(outra) << fontes;
+}
+
 // An accented glyph may be drawn from other glyphs (the letter and the
 // accent): it must come out with more ink than the bare letter.
 TEST(DanfePDFEscrita, GlifosCompostosDesenhamSeusComponentes) {
