@@ -108,10 +108,14 @@ bool PacoteAceitaCNPJAlfanumerico(const std::string& ArqSchema, const std::strin
         PadraoApos(pasta / "leiauteNFe_v4.00.xsd", "<xs:pattern value=\"NFe");
     if (!PadraoAceita(padrao, "NFe" + Chave)) return false;
   }
-  const std::string padraoCNPJ =
-      PadraoApos(pasta / "tiposBasico_v4.00.xsd", "<xs:simpleType name=\"TCnpj\">");
+  // The pattern file is read only for a CNPJ with letters: a sale's
+  // document, checked at every signing, seldom has one.
+  std::optional<std::string> padraoCNPJ;
   for (const std::string& cnpj : CNPJs) {
-    if (TemLetra(cnpj) && !PadraoAceita(padraoCNPJ, cnpj)) return false;
+    if (!TemLetra(cnpj)) continue;
+    if (!padraoCNPJ)
+      padraoCNPJ = PadraoApos(pasta / "tiposBasico_v4.00.xsd", "<xs:simpleType name=\"TCnpj\">");
+    if (!PadraoAceita(*padraoCNPJ, cnpj)) return false;
   }
   return true;
 }

@@ -84,6 +84,18 @@ std::string LowerCase(const std::string& texto) {
   return r;
 }
 
+size_t PosSemCaixa(const std::string& texto, const std::string& busca, size_t desde) {
+  if (desde > texto.size()) return std::string::npos;
+  auto minuscula = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  const auto achado =
+      std::search(texto.begin() + static_cast<std::ptrdiff_t>(desde), texto.end(), busca.begin(),
+                  busca.end(), [&](char a, char b) { return minuscula(a) == minuscula(b); });
+  return achado == texto.end() && !busca.empty() ? std::string::npos
+                                                 : static_cast<size_t>(achado - texto.begin());
+}
+
 std::string ReplaceAll(std::string texto, const std::string& de, const std::string& para) {
   if (de.empty()) return texto;
   std::string r;
@@ -244,13 +256,14 @@ std::string SeparaDadosArray(const std::vector<std::string>& nomes, const std::s
 }
 
 std::string LerTagXML(const std::string& xml, const std::string& nome, bool ignoreCase) {
-  const std::string busca = ignoreCase ? UpperCase(xml) : xml;
-  const std::string n = ignoreCase ? UpperCase(nome) : nome;
-  const std::string abre = "<" + n + ">";
-  const size_t p = busca.find(abre);
+  auto achar = [&](const std::string& busca, size_t desde) {
+    return ignoreCase ? PosSemCaixa(xml, busca, desde) : xml.find(busca, desde);
+  };
+  const std::string abre = "<" + nome + ">";
+  const size_t p = achar(abre, 0);
   if (p == std::string::npos) return "";
   const size_t inicio = p + abre.size();
-  size_t fim = busca.find("</" + n + ">", inicio);
+  size_t fim = achar("</" + nome + ">", inicio);
   if (fim == std::string::npos) {
     // Up to the next-to-last character of the text.
     fim = xml.size() >= 1 ? xml.size() - 1 : 0;

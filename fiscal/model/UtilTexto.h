@@ -30,6 +30,10 @@ std::string TrimRight(const std::string& texto);
 // ASCII case changes (other bytes unchanged).
 std::string UpperCase(const std::string& texto);
 std::string LowerCase(const std::string& texto);
+// The first position at or after `desde` where `busca` occurs, ASCII
+// letters of either case matching; npos when it does not occur. Finds what
+// a search of the upper-cased texts finds, without copying the text.
+size_t PosSemCaixa(const std::string& texto, const std::string& busca, size_t desde = 0);
 // Every occurrence of de replaced by para (de not empty).
 std::string ReplaceAll(std::string texto, const std::string& de, const std::string& para);
 

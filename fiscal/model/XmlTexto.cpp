@@ -69,7 +69,7 @@ std::string RemoverDeclaracaoXML(const std::string& xml) {
 }
 
 bool XmlEstaAssinado(const std::string& xml) {
-  return LowerCase(xml).find("<signature") != std::string::npos;
+  return PosSemCaixa(xml, "<signature") != std::string::npos;
 }
 
 }  // namespace balcao

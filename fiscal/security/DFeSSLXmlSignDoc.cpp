@@ -2,6 +2,7 @@
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <mutex>
 
 #include "fiscal/model/DFeException.h"
+#include "fiscal/model/ErroComCausa.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/DFeSSLXmlSignComum.h"
 
@@ -221,6 +223,50 @@ std::size_t SchemasCarregados() {
   return Carregados();
 }
 
+namespace {
+
+std::string MensagemDoErro(const UltimoErro& ultimo, const std::string& msgIndefinida) {
+  return ultimo.registrado ? std::to_string(ultimo.codigo) + " - " + ultimo.texto : msgIndefinida;
+}
+
+enum class TPassada { Valido, Invalido, MalFormado, PelaArvore };
+
+// Parses the text with its events going to the schema check alone, so no
+// tree is built. PelaArvore where this would judge otherwise than the
+// check of a parsed tree: a document type (its entities reach the check
+// as references, which it takes differently) and a prefix without a
+// namespace (the tree names the element with the prefix, the events
+// without).
+TPassada ValidarAoLer(const std::string& texto, xmlSchemaValidCtxt* validacao) {
+  if (texto.find("<!DOCTYPE") != std::string::npos) return TPassada::PelaArvore;
+  GarantirLibXml2();
+  xmlResetLastError();
+  // As LerXml parses: the same options, so the same faults and messages.
+  const RecursoC<xmlParserCtxt, xmlFreeParserCtxt> leitor(
+      xmlCreateMemoryParserCtxt(texto.data(), static_cast<int>(texto.size())));
+  if (!leitor) return TPassada::MalFormado;
+  xmlCtxtUseOptions(leitor.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  *leitor->sax = xmlSAXHandler{};
+  leitor->sax->initialized = XML_SAX2_MAGIC;
+  xmlSchemaSAXPlugPtr encaixe = xmlSchemaSAXPlug(validacao, &leitor->sax, &leitor->userData);
+  if (!encaixe) return TPassada::PelaArvore;
+  xmlParseDocument(leitor.get());
+  xmlSchemaSAXUnplug(encaixe);
+  if (leitor->myDoc) {
+    xmlFreeDoc(leitor->myDoc);
+    leitor->myDoc = nullptr;
+  }
+  if (!leitor->wellFormed) return TPassada::MalFormado;
+  if (!leitor->nsWellFormed) return TPassada::PelaArvore;
+  return xmlSchemaIsValid(validacao) == 1 ? TPassada::Valido : TPassada::Invalido;
+}
+
+std::string MensagemMalFormado(const TMensagensValidacao& mensagens) {
+  return mensagens.comCausa ? ComCausa(mensagens.malFormado, ErroLibXml()) : mensagens.malFormado;
+}
+
+}  // namespace
+
 bool ValidarComSchema(xmlDoc* doc, const TSchemaCompilado& schema, const std::string& msgContexto,
                       const std::string& msgIndefinida, std::string& MsgErro) {
   const RecursoC<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt> ctx(
@@ -235,9 +281,44 @@ bool ValidarComSchema(xmlDoc* doc, const TSchemaCompilado& schema, const std::st
     MsgErro.clear();
     return true;
   }
-  MsgErro =
-      ultimo.registrado ? std::to_string(ultimo.codigo) + " - " + ultimo.texto : msgIndefinida;
+  MsgErro = MensagemDoErro(ultimo, msgIndefinida);
   return false;
+}
+
+bool ValidarTexto(const std::string& texto, const std::string& arquivoSchema,
+                  const TCarregadorSchema& carregar, const TMensagensValidacao& mensagens,
+                  std::string& MsgErro) {
+  auto pelaArvore = [&](const TSchemaCompilado* schema) {
+    XmlDocPtr doc = LerXml(texto);
+    if (!doc || !xmlDocGetRootElement(doc.get())) {
+      MsgErro = MensagemMalFormado(mensagens);
+      return false;
+    }
+    if (!schema) return false;  // MsgErro holds the loader's message
+    return ValidarComSchema(doc.get(), *schema, mensagens.contexto, mensagens.indefinida, MsgErro);
+  };
+  const auto schema = ObterSchema(arquivoSchema, carregar, MsgErro);
+  if (!schema) return pelaArvore(nullptr);
+
+  const RecursoC<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt> validacao(
+      xmlSchemaNewValidCtxt(schema->Schema()));
+  if (!validacao) return pelaArvore(schema.get());
+  UltimoErro ultimo;
+  xmlSchemaSetValidStructuredErrors(validacao.get(), &GuardarErro, &ultimo);
+  switch (ValidarAoLer(texto, validacao.get())) {
+    case TPassada::Valido:
+      MsgErro.clear();
+      return true;
+    case TPassada::Invalido:
+      MsgErro = MensagemDoErro(ultimo, mensagens.indefinida);
+      return false;
+    case TPassada::MalFormado:
+      MsgErro = MensagemMalFormado(mensagens);
+      return false;
+    case TPassada::PelaArvore:
+      break;
+  }
+  return pelaArvore(schema.get());
 }
 
 // Used by the loaders of both backends to keep the schema parser quiet.

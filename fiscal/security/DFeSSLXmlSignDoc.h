@@ -116,4 +116,25 @@ std::size_t SchemasCarregados();
                                     const std::string& msgContexto,
                                     const std::string& msgIndefinida, std::string& MsgErro);
 
+// What a backend says when a text fails schema validation for reasons
+// other than the schema's rules: `malFormado` for a text that is not
+// well-formed (followed by the parser's own words when `comCausa`), and the
+// two messages ValidarComSchema takes.
+struct TMensagensValidacao {
+  std::string malFormado;
+  bool comCausa = false;
+  std::string contexto;
+  std::string indefinida;
+};
+
+// Validates a text against the schema file (parsed by `carregar` and kept
+// by the cache above). The text is checked while it is parsed, without
+// building a tree, but is judged as if it had been parsed first and the
+// tree validated: a text that is not well-formed gets `malFormado` even
+// when the schema cannot be read; otherwise a schema that cannot be read
+// gets the loader's message; then as ValidarComSchema.
+[[nodiscard]] bool ValidarTexto(const std::string& texto, const std::string& arquivoSchema,
+                                const TCarregadorSchema& carregar,
+                                const TMensagensValidacao& mensagens, std::string& MsgErro);
+
 }  // namespace balcao

@@ -126,16 +126,10 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
 
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
                                     std::string& MsgErro) {
-  XmlDocPtr doc = LerXml(ConteudoXML);
-  if (!doc || !xmlDocGetRootElement(doc.get())) {
-    MsgErro = ComCausa(kMsgParseXml, ErroLibXml());
-    return false;
-  }
-  auto schema = ObterSchema(ArqSchema, &CarregarSchema, MsgErro);
-  if (!schema) return false;
-  return ValidarComSchema(doc.get(), *schema,
-                          "Erro: Não foi possivel criar um contexto para o Schema",
-                          "Erro indefinido, ao validar o Documento com o Schema", MsgErro);
+  static const TMensagensValidacao mensagens{
+      kMsgParseXml, true, "Erro: Não foi possivel criar um contexto para o Schema",
+      "Erro indefinido, ao validar o Documento com o Schema"};
+  return ValidarTexto(ConteudoXML, ArqSchema, &CarregarSchema, mensagens, MsgErro);
 }
 
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML,

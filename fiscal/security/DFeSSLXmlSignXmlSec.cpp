@@ -124,11 +124,10 @@ std::string NomeIdAttr(const std::string& IdAttr) {
 
 // The first X509Certificate of the text, whatever its letter case.
 std::string PrimeiroCertificado(const std::string& xml) {
-  const std::string minusculo = LowerCase(xml);
   const std::string abre = "<x509certificate>";
-  const std::size_t p = minusculo.find(abre);
+  const std::size_t p = PosSemCaixa(xml, abre);
   if (p == std::string::npos) return {};
-  const std::size_t q = minusculo.find("</x509certificate>", p);
+  const std::size_t q = PosSemCaixa(xml, "</x509certificate>", p);
   if (q == std::string::npos) return {};
   return xml.substr(p + abre.size(), q - p - abre.size());
 }
@@ -283,16 +282,10 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
 
 bool TDFeSSLXmlSignXmlSec::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
                                    std::string& MsgErro) {
-  XmlDocPtr doc = LerXml(ConteudoXML);
-  if (!doc || !xmlDocGetRootElement(doc.get())) {
-    MsgErro = "Erro: unable to parse";
-    return false;
-  }
-  auto schema = ObterSchema(ArqSchema, &CarregarSchemaComoDocumento, MsgErro);
-  if (!schema) return false;
-  return ValidarComSchema(doc.get(), *schema,
-                          "Error: unable to create a validation context for the schema",
-                          "Erro indefinido, ao validar o Documento com o Schema", MsgErro);
+  static const TMensagensValidacao mensagens{
+      "Erro: unable to parse", false, "Error: unable to create a validation context for the schema",
+      "Erro indefinido, ao validar o Documento com o Schema"};
+  return ValidarTexto(ConteudoXML, ArqSchema, &CarregarSchemaComoDocumento, mensagens, MsgErro);
 }
 
 bool TDFeSSLXmlSignXmlSec::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

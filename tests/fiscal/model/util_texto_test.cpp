@@ -86,12 +86,45 @@ TEST(SeparaDados, Cases) {
   EXPECT_EQ(SeparaDadosArray({"x", "b"}, "<x> </x><b> v </b>"), "v");
 }
 
+TEST(PosSemCaixa, Cases) {
+  struct Caso {
+    std::string texto, busca;
+    size_t desde, posicao;
+  };
+  const size_t nenhuma = std::string::npos;
+  const Caso casos[] = {
+      {"<NFe><Signature>", "<signature", 0, 5},
+      {"<nfe><SIGNATURE>", "<Signature", 0, 5},
+      {"<a><SiGnAtUrE/>", "<sIgNaTuRe", 0, 3},
+      {"<x/><x/>", "<X", 1, 4},  // from a later position
+      {"<x/>", "<X", 1, nenhuma},
+      {"<x/>", "<x/>!", 0, nenhuma},
+      {"AÉB", "aÉb", 0, 0},
+      {"AÉB", "aéb", 0, nenhuma},  // letters beyond ASCII are not folded
+      {"[@]", "[`]", 0, nenhuma},  // '@' and '`' are not letters
+      {"abc", "", 2, 2},
+      {"abc", "", 3, 3},
+      {"abc", "a", 4, nenhuma},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto + " / " + c.busca);
+    EXPECT_EQ(PosSemCaixa(c.texto, c.busca, c.desde), c.posicao);
+    // The same answer as searching the upper-cased texts.
+    if (c.desde <= c.texto.size()) {
+      EXPECT_EQ(PosSemCaixa(c.texto, c.busca, c.desde),
+                UpperCase(c.texto).find(UpperCase(c.busca), c.desde));
+    }
+  }
+}
+
 TEST(LerTagXML, Cases) {
   EXPECT_EQ(LerTagXML("<a><cStat>100</cStat></a>", "cStat"), "100");
   EXPECT_EQ(LerTagXML("<a><CSTAT>100</CSTAT></a>", "cStat", true), "100");
   EXPECT_EQ(LerTagXML("<a><CSTAT>100</CSTAT></a>", "cStat", false), "");
   EXPECT_EQ(LerTagXML("<a><cStat x=\"1\">100</cStat></a>", "cStat"), "");
   EXPECT_EQ(LerTagXML("<a><cStat>100", "cStat"), "10");  // up to the next-to-last character
+  EXPECT_EQ(LerTagXML("<a><CStat>1</cSTAT><cstat>2</cstat></a>", "cStat"), "1");
+  EXPECT_EQ(LerTagXML("<a><cStat>1</CSTAT></a>", "cStat", false), "1</CSTAT></a");
 }
 
 TEST(Divisao, DelimitedText) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "fiscal/model/ErroComCausa.h"
 #include "fiscal/security/DFeSSLXmlSignDoc.h"
 #include "tests/support/Causa.h"
 #include "xmlsign_apoio.h"
@@ -210,6 +211,70 @@ TEST_P(ValidarTest, ErrosDoDocumentoEDoSchema) {
     std::string msg;
     EXPECT_FALSE(Validar(c.xml, c.schema, msg));
     EXPECT_EQ(teste::SemCausa(msg), c.mensagem);
+  }
+}
+
+// What a signed NFC-e is refused for, and with which message: the first
+// fault the parser meets in a text that is not well-formed (libxml2 names
+// it), otherwise the last fault the schema check reported.
+TEST_P(ValidarTest, RecusasDoDocumento) {
+  const std::string assinado = Assinar(teste::NfceSemAssinatura());
+  const std::string natOp = Entre(assinado, "<natOp>", "</natOp>");
+  const std::string cNF = "<cNF>00165439</cNF>";
+  const std::string ns = "'{http://www.portalfiscal.inf.br/nfe}";
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    bool bemFormado;
+    // The schema check's message, or what the parser says of a text that
+    // is not well-formed (only the libxml2 backend shows it).
+    std::string mensagem;
+  };
+  const Caso casos[] = {
+      {"elemento obrigatório ausente", Trocar(assinado, "<natOp>" + natOp + "</natOp>", ""), true,
+       "1871 - Element " + ns + "mod': This element is not expected. Expected is ( " +
+           ns.substr(1) + "natOp )."},
+      {"valor fora do padrão", Trocar(assinado, cNF, "<cNF>0016543X</cNF>"), true,
+       "1839 - Element " + ns +
+           "cNF': [facet 'pattern'] The value '0016543X' is not accepted by the pattern "
+           "'[0-9]{8}'."},
+      {"dois erros: vale o último",
+       Trocar(Trocar(assinado, cNF, "<cNF>0016543X</cNF>"), "<mod>65</mod>", "<mod>66</mod>"), true,
+       "1840 - Element " + ns +
+           "mod': [facet 'enumeration'] The value '66' is not an element of the set {'55', '65'}."},
+      {"prefixo não declarado", Trocar(assinado, "<nNF>165439</nNF>", "<nNF>165439</nNF><p:a/>"),
+       true,
+       "1871 - Element 'p:a': This element is not expected. Expected is ( " + ns.substr(1) +
+           "dhEmi )."},
+      {"texto cortado", assinado.substr(0, assinado.size() / 2), false,
+       "Premature end of data in tag PIS line 1 (linha 1)"},
+      {"marca fechada com outro nome", Trocar(assinado, "</nNF>", "</nnf>"), false,
+       "Opening and ending tag mismatch: nNF line 1 and nnf (linha 1)"},
+      {"erro do schema antes do texto mal formado",
+       Trocar(Trocar(assinado, cNF, "<cNF>X</cNF>"), "</NFe>", "</NFe><a>"), false,
+       "Extra content at the end of the document (linha 1)"},
+      {"entidade não declarada", Trocar(assinado, "<nNF>165439</nNF>", "<nNF>&x;</nNF>"), false,
+       "Entity 'x' not defined (linha 1)"},
+      {"entidade do tipo do documento",
+       Trocar(Trocar(assinado, "<nNF>165439</nNF>", "<nNF>&n;</nNF>"), "<NFe ",
+              "<!DOCTYPE NFe [<!ENTITY n \"165439\">]><NFe "),
+       true,
+       "1818 - Internal error: xmlSchemaVDocWalk, there is at least one entity reference in the "
+       "node-tree currently being validated. Processing of entities with this XML Schema "
+       "processor is not supported (yet). Please substitute entities before validation.."},
+      {"texto vazio", "", false, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string esperada = c.mensagem;
+    if (!c.bemFormado) {
+      esperada = EhLibXml2()
+                     ? ComCausa("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", c.mensagem)
+                     : "Erro: unable to parse";
+    }
+    std::string msg;
+    EXPECT_FALSE(Validar(c.xml, teste::kSchemaNFe, msg));
+    EXPECT_EQ(msg, esperada);
   }
 }
 
