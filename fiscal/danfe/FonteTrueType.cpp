@@ -242,6 +242,7 @@ bool FaceTrueType::Ler(const QFont& fonte) {
     // Pair kerning from the horizontal format-0 subtables of kern, as Qt
     // applies it when it lays text out.
     const auto kern = FTabelas.find("kern");
+    FKernaAEsquerda.assign(FGlifos, false);
     if (kern != FTabelas.end() && kern->second.size() >= 4 && U16(kern->second, 0) == 0) {
       const std::string& k = kern->second;
       std::size_t p = 4;
@@ -252,6 +253,7 @@ bool FaceTrueType::Ler(const QFont& fonte) {
           for (std::size_t i = 0; i < pares && p + 20 + i * 6 <= k.size(); ++i) {
             const std::size_t q = p + 14 + i * 6;
             FKerning.emplace((std::uint32_t{U16(k, q)} << 16) | U16(k, q + 2), S16(k, q + 4));
+            if (U16(k, q) < FGlifos) FKernaAEsquerda[U16(k, q)] = true;
           }
         // A subtable's length field overflows past 64 KiB: step by its pairs.
         p += (cobertura >> 8) == 0 ? 14 + pares * 6 : U16(k, p + 2);
@@ -287,7 +289,7 @@ double FaceTrueType::Avanco(std::uint16_t glifo) const {
 }
 
 std::int16_t FaceTrueType::Kerning(std::uint16_t esquerda, std::uint16_t direita) const {
-  if (FKerning.empty()) return 0;
+  if (esquerda >= FKernaAEsquerda.size() || !FKernaAEsquerda[esquerda]) return 0;
   const auto i = FKerning.find((std::uint32_t{esquerda} << 16) | direita);
   return i == FKerning.end() ? std::int16_t{0} : i->second;
 }
@@ -306,16 +308,15 @@ double FaceTrueType::Largura(const QString& texto) const {
 }
 
 std::string FaceTrueType::Mostrar(const QString& texto, std::set<std::uint16_t>& usados) const {
+  static const char kHex[] = "0123456789ABCDEF";
   std::string s = "[<";
-  char hex[8];
   std::uint16_t anterior = 0;
   bool primeiro = true;
   for (const char32_t c : texto.toUcs4()) {
     const std::uint16_t g = Glifo(c);
     const std::int16_t k = primeiro ? std::int16_t{0} : Kerning(anterior, g);
     if (k != 0) s += "> " + NumeroPDF(-k * 1000.0 / FUnidadesPorEm) + " <";
-    std::snprintf(hex, sizeof hex, "%04X", unsigned{g});
-    s += hex;
+    for (int d = 12; d >= 0; d -= 4) s += kHex[(g >> d) & 0xFU];
     usados.insert(g);
     anterior = g;
     primeiro = false;

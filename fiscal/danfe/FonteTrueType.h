@@ -79,6 +79,7 @@ class FaceTrueType {
   std::uint16_t FLatin[256] = {};                            // glyphs of U+0000..U+00FF
   std::unordered_map<char32_t, std::uint16_t> FMapa;         // the rest of the characters
   std::unordered_map<std::uint32_t, std::int16_t> FKerning;  // by left << 16 | right
+  std::vector<bool> FKernaAEsquerda;        // glyphs with a kerning pair on their right
   std::vector<char32_t> FCaractereDoGlifo;  // lowest character of each glyph; 0 = none
   double FAscendente = 0;
   double FEntreLinhas = 0;

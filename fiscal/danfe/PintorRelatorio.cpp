@@ -351,7 +351,9 @@ class DocumentoPDF {
       pdf.Objeto(n, "<< /Type /Page /Parent " + Ref(paginas) + " /MediaBox [0 0 " +
                         NumeroPDF(pagina.Largura) + " " + NumeroPDF(pagina.Altura) +
                         "] /Resources " + Ref(recursos) + " /Contents " + Ref(conteudo) + " >>");
-      pdf.FluxoComprimindo(conteudo, "", pagina.Conteudo);
+      // The fastest level: a receipt is written while the customer waits,
+      // and the page's text compresses nearly as well at it.
+      pdf.Fluxo(conteudo, "", ComprimirFlate(pagina.Conteudo, 1), true);
       lista += Ref(n) + " ";
     }
     pdf.Objeto(paginas, "<< /Type /Pages /Kids [" + lista + "] /Count " +
