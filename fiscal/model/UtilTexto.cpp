@@ -86,14 +86,28 @@ std::string LowerCase(const std::string& texto) {
 
 size_t PosSemCaixa(const std::string& texto, const std::string& busca, size_t desde) {
   if (desde > texto.size()) return std::string::npos;
+  if (busca.empty()) return desde;
   auto minuscula = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   };
-  const auto achado =
-      std::search(texto.begin() + static_cast<std::ptrdiff_t>(desde), texto.end(), busca.begin(),
-                  busca.end(), [&](char a, char b) { return minuscula(a) == minuscula(b); });
-  return achado == texto.end() && !busca.empty() ? std::string::npos
-                                                 : static_cast<size_t>(achado - texto.begin());
+  auto confere = [&](size_t p) {
+    for (size_t i = 1; i < busca.size(); ++i)
+      if (minuscula(texto[p + i]) != minuscula(busca[i])) return false;
+    return true;
+  };
+  // Candidates are found by their first character (both cases of a letter).
+  const char primeira = minuscula(busca[0]);
+  const char maiuscula =
+      primeira >= 'a' && primeira <= 'z' ? static_cast<char>(primeira - 'a' + 'A') : primeira;
+  const char candidatas[] = {primeira, maiuscula, '\0'};
+  if (texto.size() < busca.size()) return std::string::npos;
+  const size_t ultima = texto.size() - busca.size();
+  for (size_t p = desde; p <= ultima; ++p) {
+    p = primeira == maiuscula ? texto.find(primeira, p) : texto.find_first_of(candidatas, p, 2);
+    if (p == std::string::npos || p > ultima) return std::string::npos;
+    if (confere(p)) return p;
+  }
+  return std::string::npos;
 }
 
 std::string ReplaceAll(std::string texto, const std::string& de, const std::string& para) {

@@ -136,9 +136,13 @@ bool TemDeclaracaoXML(const std::string& ConteudoXML) {
 std::string RemoverQuebrasDeLinha(const std::string& texto) {
   std::string r;
   r.reserve(texto.size());
-  for (char c : texto) {
-    if (c != '\n' && c != '\r') r += c;
+  std::size_t inicio = 0;
+  for (std::size_t p = texto.find_first_of("\r\n"); p != std::string::npos;
+       p = texto.find_first_of("\r\n", inicio)) {
+    r.append(texto, inicio, p - inicio);
+    inicio = p + 1;
   }
+  r.append(texto, inicio, std::string::npos);
   return r;
 }
 

@@ -224,6 +224,10 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
     xml = InserirDocTypeId(xml, docType);
   }
 
+  // The certificate goes into KeyInfo after signing (AjustarXMLAssinado):
+  // the template leaves X509Data out so that the library does not encode it
+  // there first, unless there is no certificate text to put in.
+  const bool comX509Data = FpDFeSSL.DadosCertificado().DER64base.empty();
   XmlDocPtr doc;
   const std::string nomeAssinatura =
       SignatureNode.empty() ? std::string("Signature") : NomeLocal(SignatureNode);
@@ -232,7 +236,8 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
     // in without parsing the text once more just to look for one. A failure
     // to insert it is reported as that search would have reported it.
     try {
-      xml = AdicionarSignatureElement(xml, true, IdAttr, IdSignature, docElement, FpDFeSSL.SSLDgst);
+      xml = AdicionarSignatureElement(xml, comX509Data, IdAttr, IdSignature, docElement,
+                                      FpDFeSSL.SSLDgst);
     } catch (const EDFeException&) {
       XmlDocPtr original = LerXml(xml);
       if (!original) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
@@ -245,7 +250,8 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
     if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
     if (!LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces,
                                  false)) {
-      xml = AdicionarSignatureElement(xml, true, IdAttr, IdSignature, docElement, FpDFeSSL.SSLDgst);
+      xml = AdicionarSignatureElement(xml, comX509Data, IdAttr, IdSignature, docElement,
+                                      FpDFeSSL.SSLDgst);
       doc.reset();
     }
   }

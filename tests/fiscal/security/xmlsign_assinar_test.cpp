@@ -303,6 +303,14 @@ TEST(AdicionarSignatureElement, AntesDoUltimoFechamento) {
             "Não encontrei final do elemento: </NFe>");
 }
 
+TEST(RemoverQuebrasDeLinha, Casos) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"", ""},       {"<a/>", "<a/>"}, {"\r\n<a>\n <b/>\r</a>\n", "<a> <b/></a>"},
+      {"\n\n\r", ""}, {"x\r\ny", "xy"},
+  };
+  for (const auto& [entrada, esperado] : casos) EXPECT_EQ(RemoverQuebrasDeLinha(entrada), esperado);
+}
+
 TEST(AjustarXMLAssinado, Casos) {
   struct Caso {
     const char* nome;
