@@ -1,12 +1,19 @@
 #include "app/emissao/DiarioNumeracao.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "app/tabelas/Tabela.h"
+#include "fiscal/model/UtilArquivos.h"
 
 namespace balcao::app {
 
@@ -27,6 +34,10 @@ TEstadoNumero EstadoDeTexto(const std::string& t) {
 }
 
 constexpr size_t kEntradasConcluidasGuardadas = 100;
+// Changes appended after the last whole writing before the journal is
+// written whole again (so reading it stays quick).
+constexpr int kLinhasAcrescentadas = 32;
+constexpr qint64 kBytesAcrescentados = 64 * 1024;
 
 bool Concluida(const TEntradaDiario& e) {
   switch (e.estado) {
@@ -39,6 +50,87 @@ bool Concluida(const TEntradaDiario& e) {
     default:
       return false;
   }
+}
+
+TEntradaDiario EntradaDeJson(const json& x) {
+  TEntradaDiario e;
+  e.serie = x.at("serie").get<int>();
+  e.numero = x.at("numero").get<int>();
+  e.chave = x.at("chave").get<std::string>();
+  e.estado = EstadoDeTexto(x.at("estado").get<std::string>());
+  e.arquivo = x.value("arquivo", "");
+  e.protocolo = x.value("protocolo", "");
+  e.cStat = x.value("cStat", 0);
+  e.xMotivo = x.value("xMotivo", "");
+  e.venda = x.value("venda", "");
+  e.xml = x.value("xml", "");
+  const json estoque = x.value("estoque", json::object());
+  for (const auto& [codigo, valor] : estoque.items()) {
+    e.estoque[std::stoi(codigo)] = valor.get<int>();
+  }
+  e.estoqueBaixado = x.value("estoqueBaixado", false);
+  e.vendaGravada = x.value("vendaGravada", false);
+  return e;
+}
+
+json EntradaComoJson(const TEntradaDiario& e) {
+  json estoque = json::object();
+  for (const auto& [codigo, valor] : e.estoque) estoque[std::to_string(codigo)] = valor;
+  json x = {{"serie", e.serie},
+            {"numero", e.numero},
+            {"chave", e.chave},
+            {"estado", EstadoNumeroToStr(e.estado)},
+            {"arquivo", e.arquivo},
+            {"protocolo", e.protocolo},
+            {"cStat", e.cStat},
+            {"xMotivo", e.xMotivo},
+            {"estoque", estoque},
+            {"estoqueBaixado", e.estoqueBaixado},
+            {"vendaGravada", e.vendaGravada}};
+  // The sale is kept only while it may still have to be stored.
+  if (!Concluida(e) && !e.venda.empty()) x["venda"] = e.venda;
+  if (e.PodeEstarNaAutoridade() && !e.xml.empty()) x["xml"] = e.xml;
+  return x;
+}
+
+// Appends a line to the journal and waits for it to be on disk. On failure
+// the file is cut back to what it held, so no half line stays in it.
+void AcrescentarLinha(const QString& arquivo, const std::string& linha) {
+  const QByteArray nome = QFile::encodeName(arquivo);
+  const int fd = ::open(nome.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  auto falhar = [&](int erro) {
+    throw EDiarioNumeracao("Não foi possível gravar o diário de numeração " +
+                           arquivo.toStdString() + ": " + std::strerror(erro));
+  };
+  if (fd < 0) falhar(errno);
+  struct stat antes {};
+  if (::fstat(fd, &antes) != 0) {
+    const int erro = errno;
+    ::close(fd);
+    falhar(erro);
+  }
+  std::size_t escrito = 0;
+  int erro = 0;
+  auto escreverAte = [&](std::size_t fim) {
+    while (erro == 0 && escrito < fim) {
+      const ssize_t n = ::write(fd, linha.data() + escrito, fim - escrito);
+      if (n < 0) {
+        if (errno != EINTR) erro = errno;
+        continue;
+      }
+      escrito += static_cast<std::size_t>(n);
+    }
+  };
+  escreverAte(linha.size() / 2);
+  if (detail::AoGravarMetade) detail::AoGravarMetade();
+  escreverAte(linha.size());
+  if (erro == 0 && ::fdatasync(fd) != 0) erro = errno;
+  if (erro != 0) {
+    if (::ftruncate(fd, antes.st_size) == 0) (void)::fdatasync(fd);
+    ::close(fd);
+    falhar(erro);
+  }
+  if (::close(fd) != 0) falhar(errno);
 }
 
 }  // namespace
@@ -57,31 +149,41 @@ TDiarioNumeracao::TDiarioNumeracao(const QString& arquivo) : FArquivo(arquivo) {
     throw EDiarioNumeracao("Não foi possível ler o diário de numeração " + arquivo.toStdString() +
                            ": " + f.errorString().toStdString());
   }
+  const std::string texto = f.readAll().toStdString();
   try {
-    const json j = json::parse(f.readAll().toStdString());
-    for (const json& x : j.at("entradas")) {
-      TEntradaDiario e;
-      e.serie = x.at("serie").get<int>();
-      e.numero = x.at("numero").get<int>();
-      e.chave = x.at("chave").get<std::string>();
-      e.estado = EstadoDeTexto(x.at("estado").get<std::string>());
-      e.arquivo = x.value("arquivo", "");
-      e.protocolo = x.value("protocolo", "");
-      e.cStat = x.value("cStat", 0);
-      e.xMotivo = x.value("xMotivo", "");
-      e.venda = x.value("venda", "");
-      e.xml = x.value("xml", "");
-      const json estoque = x.value("estoque", json::object());
-      for (const auto& [codigo, valor] : estoque.items()) {
-        e.estoque[std::stoi(codigo)] = valor.get<int>();
-      }
-      e.estoqueBaixado = x.value("estoqueBaixado", false);
-      e.vendaGravada = x.value("vendaGravada", false);
-      FEntradas.push_back(std::move(e));
-    }
+    Ler(texto);
   } catch (const std::exception& e) {
     throw EDiarioNumeracao("O diário de numeração " + arquivo.toStdString() +
                            " está danificado: " + e.what());
+  }
+}
+
+// The journal is its last whole writing on the first line, then one line
+// per change made since, each the whole entry as it then stood. A journal
+// written whole over several lines (as it was once written) is read whole.
+void TDiarioNumeracao::Ler(const std::string& texto) {
+  const std::size_t fimPrimeira = texto.find('\n');
+  const json primeira = json::parse(texto.substr(0, fimPrimeira), nullptr, false);
+  if (primeira.is_discarded() || !primeira.is_object()) {
+    const json inteiro = json::parse(texto);
+    for (const json& x : inteiro.at("entradas")) FEntradas.push_back(EntradaDeJson(x));
+    FReescrever = true;
+    return;
+  }
+  for (const json& x : primeira.at("entradas")) FEntradas.push_back(EntradaDeJson(x));
+  std::size_t inicio = fimPrimeira == std::string::npos ? texto.size() : fimPrimeira + 1;
+  while (inicio < texto.size()) {
+    const std::size_t fim = texto.find('\n', inicio);
+    if (fim == std::string::npos) {
+      // A change cut short by a crash: it was never registered, and the
+      // step it announced never began. The next change rewrites the file.
+      FReescrever = true;
+      break;
+    }
+    Aplicar(EntradaDeJson(json::parse(texto.substr(inicio, fim - inicio)).at("entrada")));
+    ++FLinhas;
+    FBytes += static_cast<qint64>(fim + 1 - inicio);
+    inicio = fim + 1;
   }
 }
 
@@ -100,7 +202,7 @@ std::vector<TEntradaDiario> TDiarioNumeracao::Pendentes() const {
   return r;
 }
 
-void TDiarioNumeracao::Registrar(const TEntradaDiario& entrada) {
+void TDiarioNumeracao::Aplicar(const TEntradaDiario& entrada) {
   auto it = std::find_if(FEntradas.begin(), FEntradas.end(), [&](const TEntradaDiario& e) {
     return e.numero == entrada.numero && e.serie == entrada.serie;
   });
@@ -120,37 +222,41 @@ void TDiarioNumeracao::Registrar(const TEntradaDiario& entrada) {
       ++i;
     }
   }
-  Gravar();
 }
 
-void TDiarioNumeracao::Gravar() const {
-  json entradas = json::array();
-  for (const TEntradaDiario& e : FEntradas) {
-    json estoque = json::object();
-    for (const auto& [codigo, valor] : e.estoque) estoque[std::to_string(codigo)] = valor;
-    json x = {{"serie", e.serie},
-              {"numero", e.numero},
-              {"chave", e.chave},
-              {"estado", EstadoNumeroToStr(e.estado)},
-              {"arquivo", e.arquivo},
-              {"protocolo", e.protocolo},
-              {"cStat", e.cStat},
-              {"xMotivo", e.xMotivo},
-              {"estoque", estoque},
-              {"estoqueBaixado", e.estoqueBaixado},
-              {"vendaGravada", e.vendaGravada}};
-    // The sale is kept only while it may still have to be stored.
-    if (!Concluida(e) && !e.venda.empty()) x["venda"] = e.venda;
-    if (e.PodeEstarNaAutoridade() && !e.xml.empty()) x["xml"] = e.xml;
-    entradas.push_back(std::move(x));
+void TDiarioNumeracao::Registrar(const TEntradaDiario& entrada) {
+  Aplicar(entrada);
+  const std::string linha = json{{"entrada", EntradaComoJson(entrada)}}.dump() + "\n";
+  if (FReescrever || FLinhas >= kLinhasAcrescentadas ||
+      FBytes + static_cast<qint64>(linha.size()) > kBytesAcrescentados ||
+      !QFileInfo::exists(FArquivo)) {
+    Gravar();
+    return;
   }
-  QDir().mkpath(QFileInfo(FArquivo).absolutePath());
-  const json j = {{"versao", 1}, {"entradas", entradas}};
   try {
-    GravarArquivoAtomico(FArquivo, QByteArray::fromStdString(j.dump(1)));
+    AcrescentarLinha(FArquivo, linha);
+  } catch (...) {
+    FReescrever = true;
+    throw;
+  }
+  ++FLinhas;
+  FBytes += static_cast<qint64>(linha.size());
+}
+
+void TDiarioNumeracao::Gravar() {
+  json entradas = json::array();
+  for (const TEntradaDiario& e : FEntradas) entradas.push_back(EntradaComoJson(e));
+  QDir().mkpath(QFileInfo(FArquivo).absolutePath());
+  const std::string texto = json{{"versao", 2}, {"entradas", entradas}}.dump() + "\n";
+  try {
+    GravarArquivoAtomico(FArquivo, QByteArray::fromStdString(texto));
   } catch (const std::exception& e) {
+    FReescrever = true;
     throw EDiarioNumeracao(e.what());
   }
+  FReescrever = false;
+  FLinhas = 0;
+  FBytes = 0;
 }
 
 }  // namespace balcao::app

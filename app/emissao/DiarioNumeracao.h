@@ -2,10 +2,10 @@
 // number of a series, the key of the document signed for it and how far it
 // went — signed, sent, authorized, refused, denied or unknown — plus what is
 // needed to complete an authorized sale after a crash (the sale record and
-// the stock it leaves). Every change is written atomically and durably
-// before the step it announces, so a number that may have reached the
-// authority is never issued again with another key and none is skipped
-// without a trace.
+// the stock it leaves). Every change is on disk before the step it
+// announces (appended as a line; now and then the whole file is written
+// again), so a number that may have reached the authority is never issued
+// again with another key and none is skipped without a trace.
 #pragma once
 
 #include <QString>
@@ -71,18 +71,25 @@ class TDiarioNumeracao {
   std::optional<TEntradaDiario> Procurar(int numero, int serie = 1) const;
   // Entries sent or unknown, and authorized ones whose sale is not complete.
   std::vector<TEntradaDiario> Pendentes() const;
-  // Replaces the entry of its series and number and writes the journal to
-  // disk (temporary file, fsync, rename, fsync of the folder) before
-  // returning. Finished entries beyond the last hundred are dropped.
+  // Replaces the entry of its series and number and puts the change on
+  // disk before returning: a line appended to the file and synced, or, every
+  // few dozen changes, the whole journal written again (temporary file,
+  // fsync, rename, fsync of the folder). Finished entries beyond the last
+  // hundred are dropped.
   void Registrar(const TEntradaDiario& entrada);
 
   const QString& Arquivo() const { return FArquivo; }
 
  private:
-  void Gravar() const;
+  void Ler(const std::string& texto);
+  void Aplicar(const TEntradaDiario& entrada);
+  void Gravar();
 
   QString FArquivo;
   std::vector<TEntradaDiario> FEntradas;
+  int FLinhas = 0;           // changes appended since the last whole writing
+  qint64 FBytes = 0;         // size of the file
+  bool FReescrever = false;  // the next change writes the whole journal
 };
 
 }  // namespace balcao::app

@@ -42,7 +42,8 @@ class EGravacaoArquivo : public std::system_error {
 void GravarArquivoAtomico(const std::string& arquivo, std::string_view dados);
 
 namespace detail {
-// Test seam: called after half of the temporary file was written.
+// Test seam: called halfway through every durable write (the temporary file
+// of an atomic write, a line appended to a journal).
 extern std::function<void()> AoGravarMetade;
 }  // namespace detail
 
