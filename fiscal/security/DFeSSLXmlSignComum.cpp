@@ -1,5 +1,8 @@
 #include "fiscal/security/DFeSSLXmlSignComum.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/XmlTexto.h"
 
@@ -134,16 +137,26 @@ bool TemDeclaracaoXML(const std::string& ConteudoXML) {
 }
 
 std::string RemoverQuebrasDeLinha(const std::string& texto) {
+  // Each kind of break is found with memchr, which scans far faster than a
+  // test of every character against both.
+  const char* inicio = texto.data();
+  const char* const fim = inicio + texto.size();
+  auto proxima = [fim](const char* desde, char c) {
+    const void* p = std::memchr(desde, c, static_cast<std::size_t>(fim - desde));
+    return p ? static_cast<const char*>(p) : fim;
+  };
+  const char* lf = proxima(inicio, '\n');
+  const char* cr = proxima(inicio, '\r');
   std::string r;
   r.reserve(texto.size());
-  std::size_t inicio = 0;
-  for (std::size_t p = texto.find_first_of("\r\n"); p != std::string::npos;
-       p = texto.find_first_of("\r\n", inicio)) {
-    r.append(texto, inicio, p - inicio);
-    inicio = p + 1;
+  while (true) {
+    const char* quebra = std::min(lf, cr);
+    r.append(inicio, quebra);
+    if (quebra == fim) return r;
+    inicio = quebra + 1;
+    if (quebra == lf) lf = proxima(inicio, '\n');
+    if (quebra == cr) cr = proxima(inicio, '\r');
   }
-  r.append(texto, inicio, std::string::npos);
-  return r;
 }
 
 std::string NomeLocal(const std::string& nome) {
