@@ -2,8 +2,6 @@
 // lines, the whole file written again now and then, a line cut short by a
 // crash, a journal written whole by an earlier version, a damaged one, and
 // the oldest finished entries dropped the same way in memory and on disk.
-#include "app/emissao/DiarioNumeracao.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "app/emissao/DiarioNumeracao.h"
 #include "fiscal/model/UtilArquivos.h"
 
 namespace balcao::app {
@@ -155,7 +154,8 @@ TEST_F(DiarioTest, DiarioDanificadoEErro) {
       "",
       "{\"entradas\": [",
       "{\"versao\":2,\"entradas\":[]}\nnão é json\n{\"entrada\":{}}\n",
-      "{\"versao\":2,\"entradas\":[{\"serie\":1,\"numero\":1,\"chave\":\"x\",\"estado\":\"perdida\"}]}\n",
+      "{\"versao\":2,\"entradas\":[{\"serie\":1,\"numero\":1,\"chave\":\"x\",\"estado\":"
+      "\"perdida\"}]}\n",
   };
   for (const QByteArray& texto : danificados) {
     SCOPED_TRACE(texto.toStdString());
