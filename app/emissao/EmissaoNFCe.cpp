@@ -184,27 +184,27 @@ std::string TEmissaoNFCe::EscreverPDF() {
   return impressora->ArquivoPDF();
 }
 
-void TEmissaoNFCe::FixarEstoque(TEntradaDiario& e) {
+void TEmissaoNFCe::FixarEstoque(TEntradaDiario& e, const TVenda& venda) {
   if (e.estoqueBaixado || !e.estoque.empty()) return;
   TTabela produtos;
   AbrirTabela(produtos, ArquivoDados("produtos.xml"), CamposProdutos());
-  e.estoque = EstoqueAposVenda(VendaDeJson(e.venda), produtos);
+  e.estoque = EstoqueAposVenda(venda, produtos);
 }
 
 void TEmissaoNFCe::Concluir(TDiarioNumeracao& diario, TEntradaDiario& e) {
+  const TVenda venda = VendaDeJson(e.venda);
   if (!e.estoqueBaixado && e.estoque.empty()) {
     // The target stock is on disk before the product file changes, so a
     // crash in between ends in the same stock, never in a second
     // deduction. (The authorized entry usually carries it already.)
-    FixarEstoque(e);
+    FixarEstoque(e, venda);
     Registrar(diario, e);
   }
   // Both steps can be done again after a crash: the stock is set to the
   // fixed targets, and a sale already stored is not stored twice. So one
   // write of the journal closes them.
   if (!e.estoqueBaixado) AplicarEstoque(e.estoque, ArquivoDados("produtos.xml"));
-  if (!e.vendaGravada)
-    SalvarVenda(VendaDeJson(e.venda), e.chave, e.protocolo, e.arquivo, FPastaDados);
+  if (!e.vendaGravada) SalvarVenda(venda, e.chave, e.protocolo, e.arquivo, FPastaDados);
   e.estoqueBaixado = true;
   e.vendaGravada = true;
   Registrar(diario, e);
@@ -234,7 +234,7 @@ TEmissaoNFCe::Consulta TEmissaoNFCe::ConsultarPendente(TDiarioNumeracao& diario,
     e.xMotivo = consulta.XMotivo;
     e.protocolo = consulta.Protocolo;
     if (notas.Count() > 0 && notas.Items(0).Confirmada()) e.arquivo = notas.Items(0).NomeArq;
-    FixarEstoque(e);
+    FixarEstoque(e, VendaDeJson(e.venda));
     Registrar(diario, e);
     Concluir(diario, e);
     return Consulta::Autorizada;
@@ -333,7 +333,7 @@ TResultadoEmissao TEmissaoNFCe::Emitir(const TVenda& venda, TTabela& emitente) {
     e.estado = TEstadoNumero::enAutorizada;
     e.protocolo = proc.nProt;
     e.arquivo = nota.NomeArq;
-    FixarEstoque(e);
+    FixarEstoque(e, venda);
     Registrar(diario, e);
     Concluir(diario, e);
     TResultadoEmissao r = Resultado(e);

@@ -84,7 +84,7 @@ class TEmissaoNFCe {
   // Stock and sale of an authorized entry, each once.
   // The stock the sale leaves, fixed in the entry before it is registered
   // as authorized, so one write of the journal says both.
-  void FixarEstoque(TEntradaDiario& e);
+  void FixarEstoque(TEntradaDiario& e, const TVenda& venda);
   void Concluir(TDiarioNumeracao& diario, TEntradaDiario& e);
   void Registrar(TDiarioNumeracao& diario, const TEntradaDiario& e);
   TResultadoEmissao Resultado(const TEntradaDiario& e) const;
