@@ -337,9 +337,12 @@ TEST_F(EmissaoTest, MortoAoConcluirAVendaConcluiUmaVezSo) {
     }
     int status = 0;
     waitpid(filho, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_TRUE(Diario(numero));
-    EXPECT_TRUE(Diario(numero)->VendaPorConcluir());
+    const auto entrada = Diario(numero);
+    ASSERT_TRUE(entrada);
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "not killed; journal: " << app::EstadoNumeroToStr(entrada->estado) << " "
+        << entrada->cStat << " " << entrada->xMotivo;
+    EXPECT_TRUE(entrada->VendaPorConcluir());
 
     const QString mensagem = app::RecuperarEmissoesPendentes(componente, Pasta());
     EXPECT_TRUE(mensagem.contains(QString::fromUtf8("NFC-e nº %1 autorizada").arg(numero)))
