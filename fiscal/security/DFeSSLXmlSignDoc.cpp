@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/ErroComCausa.h"
@@ -237,32 +239,67 @@ enum class TPassada { Valido, Invalido, MalFormado, PelaArvore };
 // as references, which it takes differently) and a prefix without a
 // namespace (the tree names the element with the prefix, the events
 // without).
-TPassada ValidarAoLer(const std::string& texto, xmlSchemaValidCtxt* validacao) {
+// The elements open in a parse (names from the parser's dictionary).
+using TAbertos = std::vector<std::pair<const xmlChar*, const xmlChar*>>;
+
+void AbrirElemento(void* dados, const xmlChar* nome, const xmlChar*, const xmlChar* uri, int,
+                   const xmlChar**, int, int, const xmlChar**) {
+  static_cast<TAbertos*>(dados)->emplace_back(nome, uri);
+}
+
+void FecharElemento(void* dados, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* abertos = static_cast<TAbertos*>(dados);
+  if (!abertos->empty()) abertos->pop_back();
+}
+
+TPassada ValidarAoLer(const std::string& texto, xmlSchemaValidCtxt* validacao, std::string& causa) {
   if (texto.find("<!DOCTYPE") != std::string::npos) return TPassada::PelaArvore;
   GarantirLibXml2();
   xmlResetLastError();
   // As LerXml parses: the same options, so the same faults and messages.
   const RecursoC<xmlParserCtxt, xmlFreeParserCtxt> leitor(
       xmlCreateMemoryParserCtxt(texto.data(), static_cast<int>(texto.size())));
-  if (!leitor) return TPassada::MalFormado;
+  if (!leitor) {
+    causa = ErroLibXml();
+    return TPassada::MalFormado;
+  }
   xmlCtxtUseOptions(leitor.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  // Our own events only keep the open elements; nothing builds a tree.
+  TAbertos abertos;
   *leitor->sax = xmlSAXHandler{};
   leitor->sax->initialized = XML_SAX2_MAGIC;
+  leitor->sax->startElementNs = &AbrirElemento;
+  leitor->sax->endElementNs = &FecharElemento;
+  void* const dadosDoLeitor = leitor->userData;
+  leitor->userData = &abertos;
   xmlSchemaSAXPlugPtr encaixe = xmlSchemaSAXPlug(validacao, &leitor->sax, &leitor->userData);
-  if (!encaixe) return TPassada::PelaArvore;
+  if (!encaixe) {
+    leitor->userData = dadosDoLeitor;
+    return TPassada::PelaArvore;
+  }
   xmlParseDocument(leitor.get());
+  const bool bemFormado = leitor->wellFormed != 0;
+  if (!bemFormado) {
+    // The parser stopped inside these elements: they are closed for the
+    // schema check, which otherwise keeps memory of theirs it never frees.
+    // Its messages for them come after the parser's, which is the cause.
+    causa = ErroLibXml();
+    for (auto e = abertos.rbegin(); e != abertos.rend(); ++e)
+      leitor->sax->endElementNs(leitor->userData, e->first, nullptr, e->second);
+  }
   xmlSchemaSAXUnplug(encaixe);
+  leitor->userData = dadosDoLeitor;
   if (leitor->myDoc) {
     xmlFreeDoc(leitor->myDoc);
     leitor->myDoc = nullptr;
   }
-  if (!leitor->wellFormed) return TPassada::MalFormado;
+  if (!bemFormado) return TPassada::MalFormado;
   if (!leitor->nsWellFormed) return TPassada::PelaArvore;
   return xmlSchemaIsValid(validacao) == 1 ? TPassada::Valido : TPassada::Invalido;
 }
 
-std::string MensagemMalFormado(const TMensagensValidacao& mensagens) {
-  return mensagens.comCausa ? ComCausa(mensagens.malFormado, ErroLibXml()) : mensagens.malFormado;
+std::string MensagemMalFormado(const TMensagensValidacao& mensagens, const std::string& causa) {
+  return mensagens.comCausa ? ComCausa(mensagens.malFormado, causa) : mensagens.malFormado;
 }
 
 }  // namespace
@@ -291,7 +328,7 @@ bool ValidarTexto(const std::string& texto, const std::string& arquivoSchema,
   auto pelaArvore = [&](const TSchemaCompilado* schema) {
     XmlDocPtr doc = LerXml(texto);
     if (!doc || !xmlDocGetRootElement(doc.get())) {
-      MsgErro = MensagemMalFormado(mensagens);
+      MsgErro = MensagemMalFormado(mensagens, ErroLibXml());
       return false;
     }
     if (!schema) return false;  // MsgErro holds the loader's message
@@ -305,7 +342,8 @@ bool ValidarTexto(const std::string& texto, const std::string& arquivoSchema,
   if (!validacao) return pelaArvore(schema.get());
   UltimoErro ultimo;
   xmlSchemaSetValidStructuredErrors(validacao.get(), &GuardarErro, &ultimo);
-  switch (ValidarAoLer(texto, validacao.get())) {
+  std::string causa;
+  switch (ValidarAoLer(texto, validacao.get(), causa)) {
     case TPassada::Valido:
       MsgErro.clear();
       return true;
@@ -313,7 +351,7 @@ bool ValidarTexto(const std::string& texto, const std::string& arquivoSchema,
       MsgErro = MensagemDoErro(ultimo, mensagens.indefinida);
       return false;
     case TPassada::MalFormado:
-      MsgErro = MensagemMalFormado(mensagens);
+      MsgErro = MensagemMalFormado(mensagens, causa);
       return false;
     case TPassada::PelaArvore:
       break;

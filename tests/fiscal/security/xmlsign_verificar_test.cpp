@@ -256,12 +256,12 @@ TEST_P(ValidarTest, RecusasDoDocumento) {
       {"entidade não declarada", Trocar(assinado, "<nNF>165439</nNF>", "<nNF>&x;</nNF>"), false,
        "Entity 'x' not defined (linha 1)"},
       {"entidade do tipo do documento",
-       Trocar(Trocar(assinado, "<nNF>165439</nNF>", "<nNF>&n;</nNF>"), "<NFe ",
-              "<!DOCTYPE NFe [<!ENTITY n \"165439\">]><NFe "),
+       Trocar(Trocar(assinado, "versao=\"4.00\"", "versao=\"&v;\""), "<NFe ",
+              "<!DOCTYPE NFe [<!ENTITY v \"9.99\">]><NFe "),
        true,
-       "1818 - Internal error: xmlSchemaVDocWalk, there is at least one entity reference in the "
-       "node-tree currently being validated. Processing of entities with this XML Schema "
-       "processor is not supported (yet). Please substitute entities before validation.."},
+       "1839 - Element " + ns +
+           "infNFe', attribute 'versao': [facet 'pattern'] The value '9.99' is not accepted by "
+           "the pattern '4\\.00'."},
       {"texto vazio", "", false, ""},
   };
   for (const auto& c : casos) {
