@@ -13,6 +13,7 @@
 #include <QFile>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -102,6 +103,26 @@ class EmissaoTest : public ::testing::Test {
       return -1;
     }
     return consulta.cStat;
+  }
+
+  // Issues the sale in a child process whose issuing `preparar` sets up
+  // (hooks that kill it where the test wants); the child's wait status.
+  int EmitirNoFilho(const app::TVenda& venda,
+                    const std::function<void(app::TEmissaoNFCe&)>& preparar) {
+    const pid_t filho = fork();
+    EXPECT_GE(filho, 0);
+    if (filho == 0) {
+      auto emissao = NovaEmissao();
+      preparar(*emissao);
+      try {
+        (void)emissao->Emitir(venda, emitente);
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    if (filho > 0) waitpid(filho, &status, 0);
+    return status;
   }
 
   teste::PastaPrograma pasta;
@@ -274,21 +295,11 @@ TEST_F(EmissaoTest, MortoDepoisDoEnvioRecuperaNoInicioUmaVezSo) {
 
 TEST_F(EmissaoTest, MortoLogoDepoisDeAssinarReusaONumero) {
   const app::TVenda venda = VendaTeste(71, {Item(2, "2")});
-  const pid_t filho = fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    auto emissao = NovaEmissao();
-    emissao->AoRegistrar = [](const app::TEntradaDiario& e) {
+  const int status = EmitirNoFilho(venda, [](app::TEmissaoNFCe& emissao) {
+    emissao.AoRegistrar = [](const app::TEntradaDiario& e) {
       if (e.estado == TEstadoNumero::enAssinada) raise(SIGKILL);
     };
-    try {
-      (void)emissao->Emitir(venda, emitente);
-    } catch (...) {
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(filho, &status, 0);
+  });
   ASSERT_TRUE(WIFSIGNALED(status));
   const auto assinada = Diario(71);
   ASSERT_TRUE(assinada);
@@ -317,26 +328,16 @@ TEST_F(EmissaoTest, MortoAoConcluirAVendaConcluiUmaVezSo) {
     const int estoque1 = Estoque(1);
     const int estoque3 = Estoque(3);
     const app::TVenda venda = VendaTeste(numero, {Item(1, "2"), Item(3, "1"), Item(1, "1")});
-    const pid_t filho = fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-      auto emissao = NovaEmissao();
-      emissao->GerarPDF = false;
-      int escritas = -1;  // counting starts once the entry is authorized
-      emissao->AoRegistrar = [&](const app::TEntradaDiario& e) {
+    int escritas = -1;  // counted in the child once its entry is authorized
+    const int status = EmitirNoFilho(venda, [&](app::TEmissaoNFCe& emissao) {
+      emissao.GerarPDF = false;
+      emissao.AoRegistrar = [&](const app::TEntradaDiario& e) {
         if (e.estado == TEstadoNumero::enAutorizada && escritas < 0) escritas = 0;
       };
       detail::AoGravarMetade = [&] {
         if (escritas >= 0 && ++escritas == escrita) raise(SIGKILL);
       };
-      try {
-        (void)emissao->Emitir(venda, emitente);
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(filho, &status, 0);
+    });
     const auto entrada = Diario(numero);
     ASSERT_TRUE(entrada);
     ASSERT_TRUE(WIFSIGNALED(status))
