@@ -53,6 +53,9 @@ class EmissaoTest : public ::testing::Test {
   void Configurar(TComponenteNFeCompleto& c) {
     teste::ConfigurarComoLoja(c, pasta.Caminho());
     sim->Configurar(c, BALCAO_SOURCE_DIR);
+    // A loaded machine (suites in parallel, the sanitizer build) must not
+    // turn a slow answer into an unknown outcome the test did not ask for.
+    c.Configuracoes().WebServices().SetTimeOut(30000);
   }
   QString Pasta() const { return QString::fromStdString(pasta.Caminho()); }
   QString Dados(const char* nome) const { return Pasta() + "dados/" + nome; }
