@@ -14,6 +14,7 @@
 
 #include "app/tabelas/Tabela.h"
 #include "fiscal/model/UtilArquivos.h"
+#include "fiscal/model/UtilNumeros.h"
 
 namespace balcao::app {
 
@@ -66,7 +67,9 @@ TEntradaDiario EntradaDeJson(const json& x) {
   e.xml = x.value("xml", "");
   const json estoque = x.value("estoque", json::object());
   for (const auto& [codigo, valor] : estoque.items()) {
-    e.estoque[std::stoi(codigo)] = valor.get<int>();
+    const std::optional<int> produto = LerInteiro<int>(codigo, /*soDigitos=*/true);
+    if (!produto) throw EDiarioNumeracao("código de produto inválido no estoque: " + codigo);
+    e.estoque[*produto] = valor.get<int>();
   }
   e.estoqueBaixado = x.value("estoqueBaixado", false);
   e.vendaGravada = x.value("vendaGravada", false);

@@ -156,6 +156,8 @@ TEST_F(DiarioTest, DiarioDanificadoEErro) {
       "{\"versao\":2,\"entradas\":[]}\nnão é json\n{\"entrada\":{}}\n",
       "{\"versao\":2,\"entradas\":[{\"serie\":1,\"numero\":1,\"chave\":\"x\",\"estado\":"
       "\"perdida\"}]}\n",
+      "{\"versao\":2,\"entradas\":[{\"serie\":1,\"numero\":1,\"chave\":\"x\",\"estado\":"
+      "\"autorizada\",\"estoque\":{\"12abc\":3}}]}\n",
   };
   for (const QByteArray& texto : danificados) {
     SCOPED_TRACE(texto.toStdString());
