@@ -8,15 +8,12 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QVariant>
 #include <memory>
 #include <vector>
 
 #include "app/tabelas/Tabela.h"
 
 namespace balcao::app {
-
-using TLinhasTabela = std::vector<std::vector<QVariant>>;
 
 struct TTabelaLembrada {
   QByteArray Texto;  // the file's bytes

@@ -28,6 +28,7 @@ struct TDefCampo {
 };
 
 using TDefCampos = std::vector<TDefCampo>;
+using TLinhasTabela = std::vector<std::vector<QVariant>>;
 
 enum class TEstadoTabela { dsInactive, dsBrowse, dsInsert, dsEdit };
 
@@ -121,7 +122,7 @@ class TTabela {
   QString LinhasComoTexto(std::size_t primeira) const;
 
   TDefCampos FCampos;
-  std::vector<std::vector<QVariant>> FLinhas;
+  TLinhasTabela FLinhas;
   std::vector<int> FVisiveis;  // indices into FLinhas
   int FCursor = -1;
   TEstadoTabela FEstado = TEstadoTabela::dsInactive;
