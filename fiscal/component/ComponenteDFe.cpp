@@ -136,7 +136,9 @@ void TComponenteDFe::AchaArquivoSchema(const std::string& NomeSchema, double& Ve
   for (const auto& [p, nomes] : FListaDeSchemas) {
     std::string achado;
     for (const std::string& nome : nomes) {
-      if (LowerCase(nome) == LowerCase(desejado)) {
+      // Letter case aside, without copying the names (this runs at every
+      // validation).
+      if (nome.size() == desejado.size() && PosSemCaixa(nome, desejado) == 0) {
         achado = nome;
         break;
       }

@@ -15,6 +15,7 @@
 #include "fiscal/model/UtilArquivos.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/model/XmlTexto.h"
+#include "fiscal/security/DFeSSLXmlSignDoc.h"
 #include "fiscal/xml/NFeR.h"
 #include "fiscal/xml/NFeW.h"
 #include "fiscal/xml/ProcNFeW.h"
@@ -344,19 +345,22 @@ void NotaFiscal::Validar() {
   }
 
   // A text checked before against the same, unchanged schema file passes
-  // again.
-  std::error_code ec;
-  const auto modificado = std::filesystem::last_write_time(schema, ec);
-  if (!ec && !FTextoValidado.empty() && FSchemaValidado == schema &&
-      FSchemaModificado == modificado && FTextoValidado == xml)
-    return;
+  // again. The file's time is read only for such a text.
+  if (!FTextoValidado.empty() && FSchemaValidado == schema && FTextoValidado == xml) {
+    std::error_code ec;
+    const auto modificado = std::filesystem::last_write_time(schema, ec);
+    if (!ec && FSchemaModificado == modificado) return;
+  }
   FTextoValidado.clear();
   std::string erro;
   if (componente.SSL().Validar(xml, schema, erro)) {
-    if (!ec) {
+    // The time of the file the schema check has just used, as the schema
+    // cache read it; a text checked without that cache is not remembered.
+    const auto modificado = ModificacaoDoSchemaEmCache(schema);
+    if (modificado) {
       FTextoValidado = xml;
       FSchemaValidado = schema;
-      FSchemaModificado = modificado;
+      FSchemaModificado = *modificado;
     }
     return;
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,20 @@ std::mutex& TravaCache() {
 std::map<std::string, EntradaCache>& Cache() {
   static std::map<std::string, EntradaCache> cache;
   return cache;
+}
+
+// The cache's key of a path: its absolute, normal form. For an absolute
+// path it is worked out once (a relative one depends on the working folder
+// of the moment).
+std::string ChaveDoArquivo(const std::string& arquivo) {
+  static std::map<std::string, std::string> chaves;
+  const auto it = chaves.find(arquivo);
+  if (it != chaves.end()) return it->second;
+  std::error_code ec;
+  std::filesystem::path caminho(arquivo);
+  std::string chave = std::filesystem::absolute(caminho, ec).lexically_normal().string();
+  if (caminho.is_absolute()) chaves.emplace(arquivo, chave);
+  return chave;
 }
 
 std::size_t& Carregados() {
@@ -203,11 +218,13 @@ std::shared_ptr<const TSchemaCompilado> ObterSchema(const std::string& arquivo,
                                                     const TCarregadorSchema& carregar,
                                                     std::string& msg) {
   GarantirLibXml2();
+  // The file's time is read at every call: a schema package changed on disk
+  // is parsed again at the next validation.
   std::error_code ec;
-  const std::string chave = std::filesystem::absolute(arquivo, ec).lexically_normal().string();
   const auto modificado = std::filesystem::last_write_time(arquivo, ec);
 
   std::lock_guard<std::mutex> trava(TravaCache());
+  const std::string chave = ChaveDoArquivo(arquivo);
   auto& cache = Cache();
   auto it = cache.find(chave);
   if (it != cache.end() && !ec && it->second.modificado == modificado) return it->second.schema;
@@ -218,6 +235,14 @@ std::shared_ptr<const TSchemaCompilado> ObterSchema(const std::string& arquivo,
   std::shared_ptr<const TSchemaCompilado> pronto(std::move(novo));
   if (!ec) cache[chave] = EntradaCache{modificado, pronto};
   return pronto;
+}
+
+std::optional<std::filesystem::file_time_type> ModificacaoDoSchemaEmCache(
+    const std::string& arquivo) {
+  std::lock_guard<std::mutex> trava(TravaCache());
+  const auto it = Cache().find(ChaveDoArquivo(arquivo));
+  if (it == Cache().end()) return std::nullopt;
+  return it->second.modificado;
 }
 
 std::size_t SchemasCarregados() {

@@ -10,8 +10,10 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fiscal/model/RecursoC.h"
@@ -103,6 +105,11 @@ class TSilencioLibXml2 {
   xmlStructuredErrorFunc FEstruturado;
   void* FContextoEstruturado;
 };
+
+// The modification time of the file when the cache parsed the schema it
+// holds for this path (no file-system access); none when it holds none.
+std::optional<std::filesystem::file_time_type> ModificacaoDoSchemaEmCache(
+    const std::string& arquivo);
 
 // How many schemas the cache has parsed in this process (for tests and
 // diagnostics).

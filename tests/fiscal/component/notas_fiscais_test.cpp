@@ -3,6 +3,7 @@
 // storing under computed names and folders.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -318,6 +319,30 @@ TEST_F(NotasFiscaisTest, AssinarDeNovoSoAssinaOQueMudou) {
               nota.XMLAssinado());
     EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao;
   }
+}
+
+// The check of an unchanged text is skipped only while its schema file is
+// unchanged: a package updated on disk checks the same text again.
+TEST_F(NotasFiscaisTest, TextoValidadoEhValidadoDeNovoQuandoOSchemaMuda) {
+  const std::string schemas = pasta.Caminho() + "schemas/";
+  std::filesystem::copy(teste::kSchemas, schemas, std::filesystem::copy_options::recursive);
+  c.Configuracoes().Arquivos().SetPathSchemas(schemas);
+  c.SSL().CarregarCertificado();
+  teste::AssinadorContador& contador = teste::AssinadorContador::Instalar(c.SSL());
+  NotaFiscal& nota = NovaVenda();
+  nota.Assinar();
+  nota.Validar();
+  nota.Validar();
+  EXPECT_EQ(contador.validacoes, 1);
+
+  const std::string leiaute = c.GerarNomeArqSchema(TLayOut::LayNfeAutorizacao, 4.00);
+  ASSERT_EQ(leiaute.rfind(schemas, 0), 0u) << leiaute;
+  std::filesystem::last_write_time(
+      leiaute, std::filesystem::last_write_time(leiaute) + std::chrono::seconds(5));
+  nota.Validar();
+  EXPECT_EQ(contador.validacoes, 2);
+  nota.Validar();
+  EXPECT_EQ(contador.validacoes, 2);
 }
 
 TEST_F(NotasFiscaisTest, DocumentoInvalidoFalhaNaValidacaoComAMensagemDoSchema) {
