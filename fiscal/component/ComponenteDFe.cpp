@@ -224,12 +224,12 @@ void TComponenteDFe::LerServicoDeParams(const std::string& ModeloDFe, const std:
 }
 
 bool TComponenteDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,
-                            const std::string& aPath, bool ConteudoEhUTF8) {
-  return GravarArquivo(NomeArquivo, ConteudoXML, aPath, ConteudoEhUTF8, false);
+                            const std::string& aPath, bool ConteudoEhUTF8, TModoGravacao modo) {
+  return GravarArquivo(NomeArquivo, ConteudoXML, aPath, ConteudoEhUTF8, false, modo);
 }
 
 bool TComponenteDFe::GravarSeMudou(const std::string& NomeArquivo, const std::string& ConteudoXML) {
-  return GravarArquivo(NomeArquivo, ConteudoXML, "", true, true);
+  return GravarArquivo(NomeArquivo, ConteudoXML, "", true, true, TModoGravacao::mgDuravel);
 }
 
 namespace {
@@ -244,7 +244,8 @@ bool ArquivoContem(const std::string& arquivo, const std::string& conteudo) {
 }  // namespace
 
 bool TComponenteDFe::GravarArquivo(const std::string& NomeArquivo, const std::string& ConteudoXML,
-                                   const std::string& aPath, bool ConteudoEhUTF8, bool SoSeMudou) {
+                                   const std::string& aPath, bool ConteudoEhUTF8, bool SoSeMudou,
+                                   TModoGravacao modo) {
   const std::filesystem::path caminho(NomeArquivo);
   const std::string nome = caminho.filename().string();
   if (nome.empty()) {
@@ -266,7 +267,7 @@ bool TComponenteDFe::GravarArquivo(const std::string& NomeArquivo, const std::st
 
     if (SoSeMudou && ArquivoContem(pasta + nome, conteudo)) return true;
     std::filesystem::create_directories(pasta);
-    GravarArquivoAtomico(pasta + nome, conteudo);
+    GravarArquivoAtomico(pasta + nome, conteudo, modo);
     return true;
   } catch (const std::exception& e) {
     GerarException("Erro ao salvar.", &e);

@@ -12,6 +12,7 @@
 #include "fiscal/component/Configuracoes.h"
 #include "fiscal/component/TabelaServicos.h"
 #include "fiscal/model/ConversaoIdentificacao.h"
+#include "fiscal/model/UtilArquivos.h"
 #include "fiscal/security/DFeSSL.h"
 
 namespace balcao {
@@ -96,8 +97,10 @@ class TComponenteDFe : public DonoConfiguracoes {
   // Writes the XML text as UTF-8 with its declaration; the folder is that of
   // NomeArquivo, else aPath, else Arquivos.PathSalvar. False only when a
   // failure was reported and the log hook handled it.
+  // mgSemSincronizar is for exchange logs, which a power cut may lose.
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,
-              const std::string& aPath = "", bool ConteudoEhUTF8 = true);
+              const std::string& aPath = "", bool ConteudoEhUTF8 = true,
+              TModoGravacao modo = TModoGravacao::mgDuravel);
   // The same, but a file that already holds exactly these bytes is left as
   // it is (no second durable write of an unchanged document).
   bool GravarSeMudou(const std::string& NomeArquivo, const std::string& ConteudoXML);
@@ -124,7 +127,8 @@ class TComponenteDFe : public DonoConfiguracoes {
 
  private:
   bool GravarArquivo(const std::string& NomeArquivo, const std::string& ConteudoXML,
-                     const std::string& aPath, bool ConteudoEhUTF8, bool SoSeMudou);
+                     const std::string& aPath, bool ConteudoEhUTF8, bool SoSeMudou,
+                     TModoGravacao modo);
 
   std::unique_ptr<TConfiguracoes> FConfiguracoes;
   std::unique_ptr<TDFeSSL> FSSL;

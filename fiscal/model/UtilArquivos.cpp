@@ -102,7 +102,7 @@ EGravacaoArquivo::EGravacaoArquivo(int erro, const std::string& arquivo, const s
                         "Não foi possível gravar o arquivo " + arquivo + " (" + etapa + ")"),
       FEtapa(etapa) {}
 
-void GravarArquivoAtomico(const std::string& arquivo, std::string_view dados) {
+void GravarArquivoAtomico(const std::string& arquivo, std::string_view dados, TModoGravacao modo) {
   std::string modelo = arquivo + ".tmp-XXXXXX";
   const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
   if (fd < 0) throw EGravacaoArquivo(errno, arquivo, "criar temporário");
@@ -125,11 +125,13 @@ void GravarArquivoAtomico(const std::string& arquivo, std::string_view dados) {
   if (detail::AoGravarMetade) detail::AoGravarMetade();
   if (const int erro = EscreverTudo(fd, dados.data() + metade, dados.size() - metade))
     falhar(erro, "escrever");
-  if (::fsync(fd) != 0) falhar(errno, "fsync");
+  const bool duravel = modo == TModoGravacao::mgDuravel;
+  if (duravel && ::fsync(fd) != 0) falhar(errno, "fsync");
   temporario.fd = -1;
   if (::close(fd) != 0) falhar(errno, "fechar");
   if (::rename(modelo.c_str(), arquivo.c_str()) != 0) falhar(errno, "renomear");
   temporario.renomeado = true;
+  if (!duravel) return;
 
   // The rename itself reaches the disk with the folder.
   const std::filesystem::path pai = std::filesystem::path(arquivo).parent_path();

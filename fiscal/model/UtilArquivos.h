@@ -32,6 +32,12 @@ class EGravacaoArquivo : public std::system_error {
   std::string FEtapa;
 };
 
+// How far a write waits for the disk.
+enum class TModoGravacao {
+  mgDuravel,        // on the disk before returning (documents, tables)
+  mgSemSincronizar  // whole or absent, but a power cut may lose it (logs)
+};
+
 // Replaces `arquivo` with `dados` so that a crash never leaves it damaged: a
 // temporary file with a unique name in the same folder is written whole,
 // flushed to the disk (fsync) and renamed over the target, then the folder
@@ -39,7 +45,10 @@ class EGravacaoArquivo : public std::system_error {
 // 0644. The folder must exist. Throws EGravacaoArquivo, leaving the target as
 // it was and no temporary file behind. Every file the program stores (fiscal
 // documents, local tables, the command line's -o) goes through here.
-void GravarArquivoAtomico(const std::string& arquivo, std::string_view dados);
+// mgSemSincronizar skips both flushes: a reader still never sees half a
+// file, but the last files written before a power cut may be lost.
+void GravarArquivoAtomico(const std::string& arquivo, std::string_view dados,
+                          TModoGravacao modo = TModoGravacao::mgDuravel);
 
 namespace detail {
 // Test seam: called halfway through every durable write (the temporary file

@@ -177,21 +177,25 @@ void TDFeWebService::SalvarArquivo(const std::string& Nome, const std::string& C
   FOwner.Gravar(Nome, Conteudo, Pasta, true);
 }
 
+void TDFeWebService::SalvarRegistro(const std::string& Nome, const std::string& Conteudo) {
+  FOwner.Gravar(Nome, Conteudo, "", true, TModoGravacao::mgSemSincronizar);
+}
+
 void TDFeWebService::SalvarEnvio() {
   if (ArqEnv.empty()) return;
   const std::string prefixo = GerarPrefixoArquivo();
-  if (Configuracoes().Geral().Salvar) SalvarArquivo(prefixo + "-" + ArqEnv + ".xml", DadosMsg);
+  if (Configuracoes().Geral().Salvar) SalvarRegistro(prefixo + "-" + ArqEnv + ".xml", DadosMsg);
   if (Configuracoes().WebServices().Salvar) {
-    SalvarArquivo(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap);
+    SalvarRegistro(prefixo + "-" + ArqEnv + "-soap.xml", EnvelopeSoap);
   }
 }
 
 void TDFeWebService::SalvarResposta() {
   if (ArqResp.empty()) return;
   const std::string prefixo = GerarPrefixoArquivo();
-  if (Configuracoes().Geral().Salvar) SalvarArquivo(prefixo + "-" + ArqResp + ".xml", RetWS);
+  if (Configuracoes().Geral().Salvar) SalvarRegistro(prefixo + "-" + ArqResp + ".xml", RetWS);
   if (Configuracoes().WebServices().Salvar) {
-    SalvarArquivo(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS);
+    SalvarRegistro(prefixo + "-" + ArqResp + "-soap.xml", RetornoWS);
   }
 }
 

@@ -102,6 +102,10 @@ class TDFeWebService {
   // Saves one exchange file through the owner (atomic write, UTF-8).
   void SalvarArquivo(const std::string& Nome, const std::string& Conteudo,
                      const std::string& Pasta = "");
+  // The same for the plain request/answer logs of a call, which hold no
+  // document of their own (the stored documents are written durably): they
+  // do not wait for the disk.
+  void SalvarRegistro(const std::string& Nome, const std::string& Conteudo);
 
  private:
   TComponenteNFe& FOwner;
