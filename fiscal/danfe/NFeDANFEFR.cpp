@@ -58,8 +58,8 @@ void TNFeDANFEFR::SetTributosPercentualPersonalizado(double valor) {
       FTributosPercentual == TPercentualTributos::ptPersonalizado ? valor : 0;
 }
 
-ModeloRelatorio TNFeDANFEFR::CarregarModelo(const std::string& arquivo,
-                                            const std::string& qual) const {
+const ModeloRelatorio& TNFeDANFEFR::CarregarModelo(const std::string& arquivo,
+                                                   const std::string& qual) {
   const std::string nome = Trim(arquivo);
   if (nome.empty())
     throw EDANFeException("Caminho do arquivo de impressão " + qual + " não assinalado.");
@@ -76,8 +76,13 @@ ModeloRelatorio TNFeDANFEFR::CarregarModelo(const std::string& arquivo,
     texto = arquivo;
     rotulo = "(modelo em memória)";
   }
+  ModeloLido& lido = FModelos[qual];
+  if (lido.modelo && lido.texto == texto) return *lido.modelo;
   try {
-    return ModeloRelatorio::Ler(texto);
+    lido.modelo.reset();
+    lido.modelo = ModeloRelatorio::Ler(texto);
+    lido.texto = std::move(texto);
+    return *lido.modelo;
   } catch (const EModeloRelatorio& e) {
     throw EDANFeException(MensagemModeloInvalido(qual, rotulo) + " " + e.what());
   }
@@ -103,7 +108,7 @@ std::vector<RelatorioPreparado> TNFeDANFEFR::PrepareReport(const TNFe* NFe) {
   dm.QuebraLinhaEmDetalhamentoEspecifico = QuebraLinhaEmDetalhamentoEspecifico;
   dm.ImprimirDadosDocReferenciados = ImprimirDadosDocReferenciados;
 
-  const ModeloRelatorio modelo = CarregarModelo(FastFile, kDoDANFE);
+  const ModeloRelatorio& modelo = CarregarModelo(FastFile, kDoDANFE);
   std::vector<const TNFe*> documentos;
   if (NFe != nullptr) {
     documentos.push_back(NFe);
@@ -238,7 +243,7 @@ const TinutNFe* TNFeDANFEFR::Inutilizacao() const {
 }
 
 RelatorioPreparado TNFeDANFEFR::PrepareReportEvento(const TNFe* NFe) {
-  const ModeloRelatorio modelo = CarregarModelo(FastFileEvento, kDoEvento);
+  const ModeloRelatorio& modelo = CarregarModelo(FastFileEvento, kDoEvento);
   TComponenteNFe* c = ComponenteNFe();
   if (c == nullptr) throw EDANFeException("Propriedade ComponenteNFe não assinalada.");
   const TEventoNFe* eventos = Eventos();
@@ -258,7 +263,7 @@ RelatorioPreparado TNFeDANFEFR::PrepareReportEvento(const TNFe* NFe) {
 }
 
 RelatorioPreparado TNFeDANFEFR::PrepareReportInutilizacao() {
-  const ModeloRelatorio modelo = CarregarModelo(FastFileInutilizacao, kDaInutilizacao);
+  const ModeloRelatorio& modelo = CarregarModelo(FastFileInutilizacao, kDaInutilizacao);
   if (ComponenteNFe() == nullptr)
     throw EDANFeException("Propriedade ComponenteNFe não assinalada.");
   const TinutNFe* inut = Inutilizacao();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,8 +117,9 @@ class TNFeDANFEFR : public TNFeDANFEClass {
   const TEventoNFe* Eventos() const;
   const TinutNFe* Inutilizacao() const;
   // The template of a setting; `qual` names it in the messages ("do DANFE",
-  // "do EVENTO", "de INUTILIZAÇÃO").
-  ModeloRelatorio CarregarModelo(const std::string& arquivo, const std::string& qual) const;
+  // "do EVENTO", "de INUTILIZAÇÃO"). Parsed again only when its text
+  // changed since the last receipt.
+  const ModeloRelatorio& CarregarModelo(const std::string& arquivo, const std::string& qual);
   void Imprimir(const std::vector<RelatorioPreparado>& recibos);
   void EscreverPDF(const std::vector<RelatorioPreparado>& recibos, const std::string& arquivo,
                    const std::string& titulo = "Nota Fiscal Eletrônica");
@@ -130,6 +132,11 @@ class TNFeDANFEFR : public TNFeDANFEClass {
   double FTributosPercentualPersonalizado = 0;
   std::unique_ptr<TNFeFRClass> FdmDanfe;
   const TNFe* FUltimaNFe = nullptr;
+  struct ModeloLido {
+    std::string texto;
+    std::optional<ModeloRelatorio> modelo;
+  };
+  std::map<std::string, ModeloLido> FModelos;  // by `qual`
 };
 
 // Whether a document may print as a receipt: authorized (or cancelled after
