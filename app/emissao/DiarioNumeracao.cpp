@@ -36,9 +36,11 @@ TEstadoNumero EstadoDeTexto(const std::string& t) {
 
 constexpr size_t kEntradasConcluidasGuardadas = 100;
 // Changes appended after the last whole writing before the journal is
-// written whole again (so reading it stays quick).
-constexpr int kLinhasAcrescentadas = 32;
-constexpr qint64 kBytesAcrescentados = 64 * 1024;
+// written whole again (so reading it at start-up stays quick; the issuing
+// keeps it in memory between sales). A sale appends about four lines, two
+// of them with its signed document.
+constexpr int kLinhasAcrescentadas = 128;
+constexpr qint64 kBytesAcrescentados = 512 * 1024;
 
 bool Concluida(const TEntradaDiario& e) {
   switch (e.estado) {
@@ -146,19 +148,38 @@ std::string EstadoNumeroToStr(TEstadoNumero e) {
 }
 
 TDiarioNumeracao::TDiarioNumeracao(const QString& arquivo) : FArquivo(arquivo) {
-  QFile f(arquivo);
-  if (!f.exists()) return;
+  Reler();
+}
+
+void TDiarioNumeracao::Esquecer() {
+  FEntradas.clear();
+  FLinhas = 0;
+  FBytes = 0;
+  FReescrever = false;
+  FTexto.reset();
+}
+
+void TDiarioNumeracao::Reler() {
+  QFile f(FArquivo);
+  if (!f.exists()) {
+    Esquecer();  // no file: an empty journal
+    return;
+  }
   if (!f.open(QIODevice::ReadOnly)) {
-    throw EDiarioNumeracao("Não foi possível ler o diário de numeração " + arquivo.toStdString() +
+    throw EDiarioNumeracao("Não foi possível ler o diário de numeração " + FArquivo.toStdString() +
                            ": " + f.errorString().toStdString());
   }
-  const std::string texto = f.readAll().toStdString();
+  std::string texto = f.readAll().toStdString();
+  if (FTexto && *FTexto == texto) return;
+  Esquecer();
   try {
     Ler(texto);
   } catch (const std::exception& e) {
-    throw EDiarioNumeracao("O diário de numeração " + arquivo.toStdString() +
+    Esquecer();
+    throw EDiarioNumeracao("O diário de numeração " + FArquivo.toStdString() +
                            " está danificado: " + e.what());
   }
+  FTexto = std::move(texto);
 }
 
 // The journal is its last whole writing on the first line, then one line
@@ -240,10 +261,12 @@ void TDiarioNumeracao::Registrar(const TEntradaDiario& entrada) {
     AcrescentarLinha(FArquivo, linha);
   } catch (...) {
     FReescrever = true;
+    FTexto.reset();
     throw;
   }
   ++FLinhas;
   FBytes += static_cast<qint64>(linha.size());
+  if (FTexto) *FTexto += linha;
 }
 
 void TDiarioNumeracao::Gravar() {
@@ -255,11 +278,13 @@ void TDiarioNumeracao::Gravar() {
     GravarArquivoAtomico(FArquivo, QByteArray::fromStdString(texto));
   } catch (const std::exception& e) {
     FReescrever = true;
+    FTexto.reset();
     throw EDiarioNumeracao(e.what());
   }
   FReescrever = false;
   FLinhas = 0;
   FBytes = 0;
+  FTexto = texto;
 }
 
 }  // namespace balcao::app

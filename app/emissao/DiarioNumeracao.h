@@ -68,6 +68,12 @@ class TDiarioNumeracao {
   // cannot be read is an error: issuing must not go on without it.
   explicit TDiarioNumeracao(const QString& arquivo);
 
+  // Brings the journal up to its file again: parsed anew only when the
+  // file's bytes are not the ones this journal last read or wrote (another
+  // process changed it, or a write of ours failed). Kept between sales, a
+  // journal is then not parsed again at every one.
+  void Reler();
+
   std::optional<TEntradaDiario> Procurar(int numero, int serie = 1) const;
   // Entries sent or unknown, and authorized ones whose sale is not complete.
   std::vector<TEntradaDiario> Pendentes() const;
@@ -82,6 +88,7 @@ class TDiarioNumeracao {
 
  private:
   void Ler(const std::string& texto);
+  void Esquecer();
   void Aplicar(const TEntradaDiario& entrada);
   void Gravar();
 
@@ -90,6 +97,9 @@ class TDiarioNumeracao {
   int FLinhas = 0;           // changes appended since the last whole writing
   qint64 FBytes = 0;         // size of the file
   bool FReescrever = false;  // the next change writes the whole journal
+  // The file's bytes as this journal last read or wrote them; none after a
+  // write that failed (the file may hold anything).
+  std::optional<std::string> FTexto;
 };
 
 }  // namespace balcao::app

@@ -1,10 +1,18 @@
 #include "app/emissao/EmissaoNFCe.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QThread>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "app/emissao/MontagemNFCe.h"
 #include "app/tabelas/TabelasLocais.h"
@@ -31,18 +39,35 @@ bool NumeroJaUsado(int cStat) {
 }
 
 // One issuing or recovery at a time per program folder (the program and the
-// command line may share it); a lock left by a dead process is taken over.
+// command line may share it): an exclusive lock on dados/numeracao.lock,
+// which stays in the folder. The system drops the lock of a process that
+// dies, so none is left behind.
 class TravaEmissao {
  public:
-  explicit TravaEmissao(const QString& pastaDados) : FTrava(pastaDados + "/numeracao.lock") {
+  explicit TravaEmissao(const QString& pastaDados) {
     QDir().mkpath(pastaDados);
-    if (!FTrava.tryLock(10000)) {
-      throw EVenda("Outra emissão de NFC-e está em andamento nesta pasta; tente de novo.");
+    const QByteArray nome = QFile::encodeName(pastaDados + "/numeracao.lock");
+    FArquivo = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (FArquivo < 0) {
+      throw EVenda("Não foi possível abrir a trava da emissão " + nome.toStdString() + ": " +
+                   std::strerror(errno));
+    }
+    QElapsedTimer espera;
+    espera.start();
+    while (::flock(FArquivo, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || espera.elapsed() >= 10000) {
+        ::close(FArquivo);
+        throw EVenda("Outra emissão de NFC-e está em andamento nesta pasta; tente de novo.");
+      }
+      QThread::msleep(50);
     }
   }
+  ~TravaEmissao() { ::close(FArquivo); }
+  TravaEmissao(const TravaEmissao&) = delete;
+  TravaEmissao& operator=(const TravaEmissao&) = delete;
 
  private:
-  QLockFile FTrava;
+  int FArquivo = -1;
 };
 
 bool NumeroGasto(const TEntradaDiario& e) {
@@ -161,6 +186,15 @@ const TTabelaIBPTLocal& TEmissaoNFCe::TabelaIBPT() {
   return FIBPT;
 }
 
+TDiarioNumeracao& TEmissaoNFCe::Diario() {
+  if (FDiario) {
+    FDiario->Reler();
+  } else {
+    FDiario.emplace(ArquivoDados("numeracao.json"));
+  }
+  return *FDiario;
+}
+
 void TEmissaoNFCe::Registrar(TDiarioNumeracao& diario, const TEntradaDiario& e) {
   diario.Registrar(e);
   if (AoRegistrar) AoRegistrar(e);
@@ -259,7 +293,7 @@ TEmissaoNFCe::Consulta TEmissaoNFCe::ConsultarPendente(TDiarioNumeracao& diario,
 TResultadoEmissao TEmissaoNFCe::Emitir(const TVenda& venda, TTabela& emitente) {
   ConferirVenda(venda);
   const TravaEmissao trava(FPastaDados);
-  TDiarioNumeracao diario(ArquivoDados("numeracao.json"));
+  TDiarioNumeracao& diario = Diario();
   const std::string numero = std::to_string(venda.numero);
 
   if (std::optional<TEntradaDiario> anterior = diario.Procurar(venda.numero, kSerie)) {
@@ -363,7 +397,7 @@ TResultadoEmissao TEmissaoNFCe::Emitir(const TVenda& venda, TTabela& emitente) {
 QString TEmissaoNFCe::RecuperarPendentes() {
   if (!QFileInfo::exists(ArquivoDados("numeracao.json"))) return {};
   const TravaEmissao trava(FPastaDados);
-  TDiarioNumeracao diario(ArquivoDados("numeracao.json"));
+  TDiarioNumeracao& diario = Diario();
   QStringList linhas;
   for (TEntradaDiario e : diario.Pendentes()) {
     const QString n = QString::number(e.numero);

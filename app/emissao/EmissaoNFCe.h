@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/emissao/DiarioNumeracao.h"
@@ -88,6 +89,9 @@ class TEmissaoNFCe {
   void Concluir(TDiarioNumeracao& diario, TEntradaDiario& e);
   void Registrar(TDiarioNumeracao& diario, const TEntradaDiario& e);
   TResultadoEmissao Resultado(const TEntradaDiario& e) const;
+  // The folder's journal, kept between sales and read again when its file
+  // changed; only under the issuing lock.
+  TDiarioNumeracao& Diario();
 
   TComponenteNFeCompleto& FComponente;
   QString FPastaDados;
@@ -95,6 +99,7 @@ class TEmissaoNFCe {
   QDateTime FIBPTLida;
   qint64 FIBPTTamanho = -1;
   bool FIBPTCarregada = false;
+  std::optional<TDiarioNumeracao> FDiario;
 };
 
 // The stock each product has once the sale's lines are taken off, from the

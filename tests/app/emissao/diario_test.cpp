@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <vector>
@@ -70,8 +71,9 @@ void EsperarIgual(const std::optional<TEntradaDiario>& lida, const TEntradaDiari
 // written whole again several times between appended lines; every state is
 // read back by a fresh reader after each change.
 TEST_F(DiarioTest, CadaMudancaReleIgual) {
+  constexpr int kVendas = 80;  // four changes each
   TDiarioNumeracao diario(Arquivo());
-  for (int numero = 1; numero <= 40; ++numero) {
+  for (int numero = 1; numero <= kVendas; ++numero) {
     TEntradaDiario e = Entrada(numero, TEstadoNumero::enAssinada);
     for (const TEstadoNumero estado :
          {TEstadoNumero::enAssinada, TEstadoNumero::enEnviada, TEstadoNumero::enAutorizada}) {
@@ -84,10 +86,10 @@ TEST_F(DiarioTest, CadaMudancaReleIgual) {
     EsperarIgual(TDiarioNumeracao(Arquivo()).Procurar(numero), e);
   }
   const TDiarioNumeracao lido(Arquivo());
-  for (int numero = 1; numero <= 40; ++numero) EXPECT_TRUE(lido.Procurar(numero)) << numero;
+  for (int numero = 1; numero <= kVendas; ++numero) EXPECT_TRUE(lido.Procurar(numero)) << numero;
   EXPECT_TRUE(lido.Pendentes().empty());
   // Appended lines are bounded: the file does not grow with every sale.
-  EXPECT_LT(Ler().count('\n'), 40);
+  EXPECT_LT(Ler().count('\n'), 2 * kVendas);
 }
 
 // Killed halfway through appending a change: the change was never made (its
@@ -147,6 +149,36 @@ TEST_F(DiarioTest, DiarioGravadoInteiroPorVersaoAnterior) {
   const TDiarioNumeracao lido(Arquivo());
   EXPECT_EQ(lido.Procurar(5)->chave, "35240001");
   EsperarIgual(lido.Procurar(6), e);
+}
+
+// A journal kept between sales sees what another process wrote to the
+// file, and forgets a change of its own whose write failed.
+TEST_F(DiarioTest, DiarioMantidoEntreVendasSegueOArquivo) {
+  TDiarioNumeracao mantido(Arquivo());
+  const TEntradaDiario primeira = Entrada(1, TEstadoNumero::enEnviada);
+  mantido.Registrar(primeira);
+
+  // Another process (the command line) issues in the same folder.
+  const TEntradaDiario alheia = Entrada(2, TEstadoNumero::enIncerta);
+  TDiarioNumeracao(Arquivo()).Registrar(alheia);
+  mantido.Reler();
+  EsperarIgual(mantido.Procurar(2), alheia);
+  EsperarIgual(mantido.Procurar(1), primeira);
+
+  // A write that fails leaves the file as it was; the change is not kept.
+  const QByteArray antes = Ler();
+  ASSERT_TRUE(QFile::remove(Arquivo()));
+  ASSERT_TRUE(dir.isValid() && QDir(dir.path()).mkdir("numeracao.json"));
+  EXPECT_THROW(mantido.Registrar(Entrada(3, TEstadoNumero::enEnviada)), EDiarioNumeracao);
+  ASSERT_TRUE(QDir(dir.path()).rmdir("numeracao.json"));
+  Escrever(antes);
+  mantido.Reler();
+  EXPECT_FALSE(mantido.Procurar(3));
+  EsperarIgual(mantido.Procurar(2), alheia);
+
+  // Damaged by another writer: an error, as for a journal read afresh.
+  Escrever(antes.left(antes.size() / 2).replace('{', '['));
+  EXPECT_THROW(mantido.Reler(), EDiarioNumeracao);
 }
 
 TEST_F(DiarioTest, DiarioDanificadoEErro) {
