@@ -72,6 +72,14 @@ TEST(DanfeImpressora, RegrasDoModelo) {
         << m;
     EXPECT_NE(m.find(q.motivo), std::string::npos) << m;
   }
+
+  // A template file changed between two receipts prints as it now reads.
+  for (const std::string marca : {"PRIMEIRO MODELO", "SEGUNDO MODELO"}) {
+    d.FastFile = venda.Pasta.Caminho() + "mutavel.xml";
+    GravarArquivo(d.FastFile, "<relatorio><banda><texto>" + marca + "</texto></banda></relatorio>");
+    d.ImprimirDANFEPDF(&venda.NFe());
+    EXPECT_NE(TextoDoPDF(d.ArquivoPDF()).find(marca), std::string::npos) << marca;
+  }
 }
 
 TEST(DanfeImpressora, ValoresGuardados) {
