@@ -5,10 +5,13 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -147,6 +150,114 @@ std::string SalvarXml(xmlDoc* doc) {
   }
   return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
                      static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+}
+
+std::string SalvarNo(xmlNode* no) {
+  const RecursoC<xmlBuffer, xmlBufferFree> buffer(xmlBufferCreate());
+  if (!buffer || !no) return {};
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_EMPTY);
+  if (ctx) {
+    xmlSaveTree(ctx, no);
+    xmlSaveClose(ctx);
+  }
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+}
+
+namespace {
+
+// The escapes the serializer writes: in text, for & < >; in attribute
+// values, for " too. Whatever else follows a & (&apos;, a character
+// reference) would come back written another way.
+bool EscapeDoSerializador(const std::string& xml, std::size_t p, bool atributo) {
+  static const char* const comuns[] = {"&amp;", "&lt;", "&gt;"};
+  for (const char* e : comuns)
+    if (xml.compare(p, std::strlen(e), e) == 0) return true;
+  return atributo && xml.compare(p, 6, "&quot;") == 0;
+}
+
+// A name as it may stand in the text: no prefix, none of the characters
+// that end a name or start markup.
+bool NomeSimples(std::string_view nome) {
+  return !nome.empty() && nome.find_first_of(":<>/=\"'& \t\r\n") == std::string_view::npos;
+}
+
+// The characters of a text that need a second look.
+constexpr std::array<bool, 256> kAtencaoNoTexto = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char c : {'<', '>', '&', '\r'}) t[c] = true;
+  return t;
+}();
+
+}  // namespace
+
+bool TextoNaFormaDoSerializador(const std::string& xml) {
+  const std::string_view declaracao = kDeclaracaoUTF8;
+  if (xml.compare(0, declaracao.size(), declaracao) != 0) return false;
+  const std::size_t n = xml.size();
+  std::size_t i = declaracao.size();
+  int profundidade = 0;
+  bool raizFechada = false;
+  while (i < n) {
+    if (raizFechada) return false;  // anything after the root element
+    if (xml[i] != '<') {
+      // Text, inside the root only; > is written escaped and a carriage
+      // return as a character reference.
+      if (profundidade == 0) return false;
+      while (i < n && !kAtencaoNoTexto[static_cast<unsigned char>(xml[i])]) ++i;
+      if (i == n || xml[i] == '<') continue;
+      if (xml[i] != '&' || !EscapeDoSerializador(xml, i, false)) return false;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n) return false;
+    if (xml[i + 1] == '/') {
+      const std::size_t fim = xml.find('>', i + 2);
+      if (fim == std::string::npos ||
+          !NomeSimples(std::string_view(xml).substr(i + 2, fim - i - 2)))
+        return false;
+      i = fim + 1;
+      if (--profundidade < 0) return false;
+      raizFechada = profundidade == 0;
+      continue;
+    }
+    // A start tag: <name( attr="value")*>, namespace declarations first.
+    std::size_t p = xml.find_first_of(" >", i + 1);
+    if (p == std::string::npos || !NomeSimples(std::string_view(xml).substr(i + 1, p - i - 1)))
+      return false;
+    bool atributoComum = false;
+    while (xml[p] == ' ') {
+      const std::size_t igual = xml.find('=', p + 1);
+      if (igual == std::string::npos || igual + 1 >= n || xml[igual + 1] != '"') return false;
+      const std::string_view nome = std::string_view(xml).substr(p + 1, igual - p - 1);
+      const bool nsPadrao = nome == "xmlns";
+      const bool nsComPrefixo = nome.starts_with("xmlns:");
+      const bool declaracaoNs = nsPadrao || nsComPrefixo;
+      if (!nsPadrao && !NomeSimples(nsComPrefixo ? nome.substr(6) : nome)) return false;
+      if (declaracaoNs && atributoComum) return false;
+      atributoComum = atributoComum || !declaracaoNs;
+      const std::size_t abre = igual + 2;
+      const std::size_t fecha = xml.find('"', abre);
+      if (fecha == std::string::npos) return false;
+      // A namespace is written back as read, unescaped; an attribute value
+      // with spaces at its ends or doubled may be normalised by the parser.
+      const std::string_view valor = std::string_view(xml).substr(abre, fecha - abre);
+      if (nsComPrefixo && valor.empty()) return false;
+      if (!valor.empty() && (valor.front() == ' ' || valor.back() == ' ')) return false;
+      if (valor.find("  ") != std::string_view::npos) return false;
+      if (valor.find_first_of("<>\t\r\n") != std::string_view::npos) return false;
+      for (std::size_t e = valor.find('&'); e != std::string_view::npos;
+           e = valor.find('&', e + 1)) {
+        if (declaracaoNs || !EscapeDoSerializador(xml, abre + e, true)) return false;
+      }
+      p = fecha + 1;
+      if (p >= n) return false;
+    }
+    if (xml[p] != '>') return false;
+    i = p + 1;
+    ++profundidade;
+  }
+  return raizFechada;
 }
 
 xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement,

@@ -53,6 +53,21 @@ std::string SalvarXml(xmlDoc* doc);
 // with the messages above. Empty SignatureNode/SelectionNamespaces mean
 // "Signature" in the XML-DSig namespace. With obrigatorio false, a missing
 // signature gives null instead of raising.
+// One element (and everything inside it) as SalvarXml writes it within its
+// document.
+std::string SalvarNo(xmlNode* no);
+
+// Whether SalvarXml, given the document parsed from this text, writes back
+// these very bytes once its line breaks are taken out: the UTF-8
+// declaration followed by one element in the form the serializer writes
+// (double quotes, one space between attributes, namespace declarations
+// first, no empty-element tags, only the escapes it makes itself, no
+// prefixes, comments, processing instructions, CDATA or document type).
+// Anything else gives false, even where it might come back the same; so
+// true lets a signer put the signature into the text instead of writing
+// the whole tree out again.
+bool TextoNaFormaDoSerializador(const std::string& xml);
+
 xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement,
                                  const std::string& SignatureNode,
                                  const std::string& SelectionNamespaces, bool obrigatorio = true);

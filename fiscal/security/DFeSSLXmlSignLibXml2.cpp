@@ -2,6 +2,8 @@
 
 #include <libxml/tree.h>
 
+#include <cstring>
+
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/ErroComCausa.h"
 #include "fiscal/model/UtilTexto.h"
@@ -94,8 +96,10 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
 
   XmlDocPtr doc = LerXml(xml);
   if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
-  if (xmlNode* antiga = LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode,
-                                                SelectionNamespaces, false)) {
+  xmlNode* antiga =
+      LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces, false);
+  const bool tinhaAssinatura = antiga != nullptr;
+  if (antiga) {
     xmlUnlinkNode(antiga);
     const RecursoC<xmlNode, xmlFreeNode> liberar(antiga);
   }
@@ -105,20 +109,45 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
   const std::string assinado = CanonC14n(doc.get(), URI.empty() ? docElement : infElement);
   const std::string digest = FpDFeSSL.CalcHash(assinado, alg.Digest, TSSLHashOutput::outBase64);
 
+  // The signature is built under a copy of the root element alone (its
+  // attributes and namespace declarations, which are all SignedInfo
+  // inherits there), so that canonicalising SignedInfo does not walk the
+  // whole document again.
   XmlDocPtr modelo = LerXml(SignatureElement(URI, true, IdSignature, FpDFeSSL.SSLDgst));
   xmlNode* raiz = xmlDocGetRootElement(doc.get());
   if (!modelo || !raiz) throw EDFeException(kMsgNoRaiz);
-  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(modelo.get()), doc.get(), 1);
-  xmlAddChild(raiz, assinatura);
+  XmlDocPtr pequeno(xmlNewDoc(doc->version));
+  if (!pequeno) throw EDFeException(kMsgNoRaiz);
+  if (doc->encoding) pequeno->encoding = xmlStrdup(doc->encoding);
+  xmlNode* copiaDaRaiz = xmlDocCopyNode(raiz, pequeno.get(), 2);
+  if (!copiaDaRaiz) throw EDFeException(kMsgNoRaiz);
+  xmlDocSetRootElement(pequeno.get(), copiaDaRaiz);
+  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(modelo.get()), pequeno.get(), 1);
+  xmlAddChild(copiaDaRaiz, assinatura);
 
   DefinirConteudo(assinatura, "DigestValue", digest, "Node DigestValue não encontrado");
-  const std::string signedInfo = CanonC14n(doc.get(), "SignedInfo");
+  const std::string signedInfo = CanonC14n(pequeno.get(), "SignedInfo");
   const std::string valor =
       FpDFeSSL.CalcHash(signedInfo, alg.Digest, TSSLHashOutput::outBase64, true);
   DefinirConteudo(assinatura, "SignatureValue", valor, "Node SignatureValue não encontrado");
   DefinirConteudo(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DER64base,
                   "X509Certificate não encontrado");
 
+  // A text the serializer would write back unchanged gets the signature
+  // put in before the root's end tag, as the serializer writes it there.
+  if (!tinhaAssinatura && TextoNaFormaDoSerializador(xml)) {
+    const std::size_t fim = xml.rfind("</");
+    const std::size_t inicio = tinhaDeclaracao ? 0 : std::strlen(kDeclaracaoUTF8);
+    std::string resultado;
+    const std::string texto = RemoverQuebrasDeLinha(SalvarNo(assinatura));
+    resultado.reserve(xml.size() + texto.size());
+    resultado.append(xml, inicio, fim - inicio);
+    resultado += texto;
+    resultado.append(xml, fim, std::string::npos);
+    return resultado;
+  }
+
+  xmlAddChild(raiz, xmlDocCopyNode(assinatura, doc.get(), 1));
   std::string resultado = SalvarXml(doc.get());
   if (!tinhaDeclaracao) resultado = RemoverDeclaracaoXML(resultado);
   return RemoverQuebrasDeLinha(resultado);

@@ -9,6 +9,7 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 
+#include <cstring>
 #include <memory>
 
 #include "fiscal/model/DFeException.h"
@@ -217,6 +218,13 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
   // Line breaks go before signing: the returned text has none, and it must
   // be the text that was signed.
   std::string xml = GarantirDeclaracaoUTF8(RemoverQuebrasDeLinha(ConteudoXML));
+  // A text the serializer would write back unchanged, and which has no
+  // signature yet, gets the signature put into it instead of the whole
+  // tree written out again (see below).
+  // The template goes before the end tag of docElement: here that is the
+  // root's.
+  std::string naForma;
+  if (xml.ends_with("</" + docElement + ">") && TextoNaFormaDoSerializador(xml)) naForma = xml;
 
   std::string docType;
   if (!infElement.empty()) {
@@ -246,6 +254,7 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
       throw;
     }
   } else {
+    naForma.clear();
     doc = LerXml(xml);
     if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
     if (!LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces,
@@ -279,6 +288,20 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
                         kCRLF + ultimoErroXmlSec);
   }
 
+  if (!naForma.empty()) {
+    // The text as it came, with the signature as the serializer writes it
+    // before the root's end tag: the bytes the whole tree would give, with
+    // no document type to take out again.
+    const std::size_t fim = naForma.rfind("</");
+    const std::size_t inicio = tinhaDeclaracao ? 0 : std::strlen(kDeclaracaoUTF8);
+    const std::string texto = SalvarNo(assinatura);
+    std::string resultado;
+    resultado.reserve(naForma.size() + texto.size());
+    resultado.append(naForma, inicio, fim - inicio);
+    resultado += texto;
+    resultado.append(naForma, fim, std::string::npos);
+    return AjustarXMLAssinado(resultado, FpDFeSSL.DadosCertificado().DER64base);
+  }
   std::string resultado = SalvarXml(doc.get());
   if (!tinhaDeclaracao) resultado = RemoverDeclaracaoXML(resultado);
   resultado = AjustarXMLAssinado(resultado, FpDFeSSL.DadosCertificado().DER64base);

@@ -6,6 +6,7 @@
 
 #include "fiscal/model/DFeException.h"
 #include "fiscal/security/DFeSSLXmlSignComum.h"
+#include "fiscal/security/DFeSSLXmlSignDoc.h"
 #include "fiscal/security/OpenSSLUtil.h"
 #include "tests/support/Causa.h"
 #include "xmlsign_apoio.h"
@@ -212,6 +213,49 @@ TEST_P(AssinarTest, XmlMalFormadoFalhaComAMensagemDeParse) {
   // libxml2's own reason follows: its last one, the document ending inside
   // the unclosed NFe element.
   EXPECT_NE(teste::Causa(mensagem).find("tag NFe line 1"), std::string::npos) << mensagem;
+}
+
+// A text that the serializer writes back unchanged gets the signature put
+// into it; one written some other way goes through the whole tree. Both
+// must give the same bytes: each variant below is the same document as the
+// fixture, spelt otherwise, so it signs to the fixture's signed text.
+TEST_P(AssinarTest, TextoEscritoDeOutraFormaDaOMesmoTextoAssinado) {
+  // The fixture as the serializer writes it (its empty elements get end tags).
+  const std::string fixture = teste::NfceSemAssinatura();
+  XmlDocPtr doc = LerXml(RemoverQuebrasDeLinha(fixture));
+  ASSERT_TRUE(doc);
+  const std::string xml = RemoverQuebrasDeLinha(SalvarXml(doc.get()));
+  ASSERT_TRUE(TextoNaFormaDoSerializador(xml));
+  const std::string assinado = Assinar(xml);
+  ASSERT_EQ(RecusaDoXmlsec1(assinado, "infNFe"), "");
+  const auto trocar = [&xml](const std::string& de, const std::string& para) {
+    std::string r = xml;
+    const std::size_t p = r.find(de);
+    EXPECT_NE(p, std::string::npos) << de;
+    if (p != std::string::npos) r.replace(p, de.size(), para);
+    return r;
+  };
+  const struct {
+    const char* nome;
+    std::string xml;
+  } variantes[] = {
+      {"FixtureComQuebrasEElementosVazios", fixture},
+      {"AspasSimples", trocar("versao=\"4.00\"", "versao='4.00'")},
+      {"EspacosNaTag", trocar("<NFe xmlns", "<NFe   xmlns")},
+      {"ReferenciaDeCaractere", trocar("<natOp>VENDA", "<natOp>&#86;ENDA")},
+      {"ElementoVazioAbreviado", trocar("</infNFeSupl>", "<obsCont/></infNFeSupl>")},
+  };
+  for (const auto& v : variantes) {
+    SCOPED_TRACE(v.nome);
+    EXPECT_FALSE(TextoNaFormaDoSerializador(RemoverQuebrasDeLinha(v.xml)));
+    std::string esperado = assinado;
+    if (std::string(v.nome) == "ElementoVazioAbreviado") {
+      const std::size_t p = esperado.find("</infNFeSupl>");
+      ASSERT_NE(p, std::string::npos);
+      esperado.insert(p, "<obsCont></obsCont>");
+    }
+    EXPECT_EQ(Assinar(v.xml), esperado);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AssinarTest,

@@ -1,10 +1,13 @@
 // The canonical form (Canonical XML 1.0, no comments) of the elements of a
-// given local name, as the libxml2 backend digests and signs it.
+// given local name, as the libxml2 backend digests and signs it; and which
+// texts the serializer writes back byte for byte, so that a signer may put
+// the signature into the text itself.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fiscal/model/DFeException.h"
+#include "fiscal/security/DFeSSLXmlSignComum.h"
 #include "fiscal/security/DFeSSLXmlSignDoc.h"
 
 namespace balcao {
@@ -51,6 +54,66 @@ TEST(CanonC14n, ElementoAusente) {
       EXPECT_STREQ(e.what(), "Nenhum elemento encontrado") << nome;
     }
   }
+}
+
+// The check is judged by libxml2 itself: a text it accepts must come back
+// the same from parsing and writing out (line breaks aside). Some texts it
+// refuses would come back the same too (comments, prefixes...): it leaves
+// them out as a matter of caution, and the whole tree is written for them.
+TEST(TextoNaFormaDoSerializador, SoOQueOSerializadorDevolveIgual) {
+  const std::string d = kDeclaracaoUTF8;
+  const struct {
+    const char* nome;
+    std::string xml;
+    bool naForma;
+    bool voltaIgual;  // what libxml2 does with it
+  } casos[] = {
+      {"Simples", d + R"(<a xmlns="urn:a" b="1" c="x y"><d>t</d><e></e></a>)", true, true},
+      {"Escapes", d + R"(<a b="&quot;&amp;&lt;&gt;'"><d>&amp;&lt;&gt; "aspas" 'e'</d></a>)", true,
+       true},
+      {"Acentos", d + "<a b=\"ação\"><d>Olá\tmundo  </d></a>", true, true},
+      {"BrancosEntreElementos", d + "<a>    <d>1</d>  </a>", true, true},
+      {"NamespaceComPrefixoDeclarado", d + R"(<a xmlns:p="urn:p" xmlns="urn:a" b="1"></a>)", true,
+       true},
+      {"SemDeclaracao", R"(<a b="1"></a>)", false, false},
+      {"DeclaracaoMinuscula", R"(<?xml version="1.0" encoding="utf-8"?><a></a>)", false, false},
+      {"ElementoVazioAbreviado", d + "<a><d/></a>", false, false},
+      {"AspasSimples", d + "<a b='1'></a>", false, false},
+      {"DoisEspacosNaTag", d + R"(<a  b="1"></a>)", false, false},
+      {"EspacoAntesDoFim", d + R"(<a b="1" ></a>)", false, false},
+      {"AtributoAntesDoNamespace", d + R"(<a b="1" xmlns="urn:a"></a>)", false, false},
+      {"MaiorNoTexto", d + "<a>1 > 0</a>", false, false},
+      {"MaiorNoAtributo", d + R"(<a b="1>0"></a>)", false, false},
+      {"AspasEscapadasNoTexto", d + "<a>&quot;</a>", false, false},
+      {"ApostrofoEscapado", d + "<a>&apos;</a>", false, false},
+      {"ReferenciaDeCaractere", d + "<a>&#233;</a>", false, false},
+      {"TabNoAtributo", d + "<a b=\"1\t2\"></a>", false, false},
+      {"EscapeNoNamespace", d + R"(<a xmlns="urn:a&amp;b"></a>)", false, false},
+      {"Comentario", d + "<a><!-- c --></a>", false, true},
+      {"InstrucaoDeProcessamento", d + "<a><?pi x?></a>", false, true},
+      {"CDATA", d + "<a><![CDATA[x]]></a>", false, true},
+      {"DepoisDaRaiz", d + "<a></a><!-- c -->", false, true},
+      {"PrefixoNoElemento", d + R"(<p:a xmlns:p="urn:p"></p:a>)", false, true},
+      {"PrefixoNoAtributo", d + R"(<a xmlns:p="urn:p" p:b="1"></a>)", false, true},
+      {"XmlLang", d + R"(<a xml:lang="pt"></a>)", false, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    XmlDocPtr doc = LerXml(c.xml);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(TextoNaFormaDoSerializador(c.xml), c.naForma);
+    EXPECT_EQ(RemoverQuebrasDeLinha(SalvarXml(doc.get())) == c.xml, c.voltaIgual);
+  }
+}
+
+// A node written alone comes out as within its document.
+TEST(SalvarNo, ComoNoDocumento) {
+  const std::string xml = std::string(kDeclaracaoUTF8) +
+                          R"(<a xmlns="urn:a"><s xmlns="urn:s" i="ç&amp;"><t/>x&lt;</s></a>)";
+  XmlDocPtr doc = LerXml(xml);
+  ASSERT_TRUE(doc);
+  xmlNode* s = xmlDocGetRootElement(doc.get())->children;
+  EXPECT_EQ(SalvarNo(s), R"(<s xmlns="urn:s" i="ç&amp;"><t></t>x&lt;</s>)");
 }
 
 }  // namespace
