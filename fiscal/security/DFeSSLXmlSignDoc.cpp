@@ -5,6 +5,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -258,6 +259,162 @@ bool TextoNaFormaDoSerializador(const std::string& xml) {
     ++profundidade;
   }
   return raizFechada;
+}
+
+namespace {
+
+// A start tag of a text in the serializer's form: its name and attributes
+// as written (namespace declarations among them), values still escaped.
+struct TTagDeAbertura {
+  std::string_view nome;
+  std::vector<std::pair<std::string_view, std::string_view>> atributos;
+  std::size_t fim = 0;  // just past the '>'
+};
+
+TTagDeAbertura LerTagDeAbertura(std::string_view xml, std::size_t inicio) {
+  TTagDeAbertura tag;
+  std::size_t p = xml.find_first_of(" >", inicio + 1);
+  tag.nome = xml.substr(inicio + 1, p - inicio - 1);
+  while (xml[p] == ' ') {
+    const std::size_t igual = xml.find('=', p + 1);
+    const std::size_t fecha = xml.find('"', igual + 2);
+    tag.atributos.emplace_back(xml.substr(p + 1, igual - p - 1),
+                               xml.substr(igual + 2, fecha - igual - 2));
+    p = fecha + 1;
+  }
+  tag.fim = p + 1;
+  return tag;
+}
+
+// The prefix a namespace declaration binds ("" for the default one);
+// nothing for an ordinary attribute.
+std::optional<std::string_view> PrefixoDeclarado(std::string_view atributo) {
+  if (atributo == "xmlns") return std::string_view();
+  if (atributo.starts_with("xmlns:")) return atributo.substr(6);
+  return std::nullopt;
+}
+
+// The namespaces in scope, by prefix, with the value each has.
+using TNamespaces = std::map<std::string_view, std::string_view>;
+
+}  // namespace
+
+std::optional<std::string> CanonicoDoTexto(const std::string& xml, const std::string& nomeLocal) {
+  const std::string_view texto = xml;
+  const std::string nome = NomeLocal(nomeLocal);
+  // Its start tag, once in the text.
+  auto proxima = [&](std::size_t desde) {
+    for (std::size_t p = texto.find("<" + nome, desde); p != std::string_view::npos;
+         p = texto.find("<" + nome, p + 1)) {
+      const char depois = p + 1 + nome.size() < texto.size() ? texto[p + 1 + nome.size()] : '\0';
+      if (depois == ' ' || depois == '>') return p;
+    }
+    return std::string_view::npos;
+  };
+  const std::size_t inicio = proxima(0);
+  if (inicio == std::string_view::npos || proxima(inicio + 1) != std::string_view::npos)
+    return std::nullopt;
+
+  // The namespaces its ancestors declare: the open elements before it.
+  std::vector<TNamespaces> escopos{TNamespaces{}};
+  for (std::size_t p = texto.find('<', std::strlen(kDeclaracaoUTF8)); p < inicio;
+       p = texto.find('<', p + 1)) {
+    if (texto[p + 1] == '/') {
+      escopos.pop_back();
+      continue;
+    }
+    const TTagDeAbertura tag = LerTagDeAbertura(texto, p);
+    TNamespaces ns = escopos.back();
+    for (const auto& [atributo, valor] : tag.atributos)
+      if (const auto prefixo = PrefixoDeclarado(atributo)) ns[*prefixo] = valor;
+    escopos.push_back(std::move(ns));
+    p = tag.fim - 1;
+  }
+
+  // From its start tag to its end tag: text is written as the canonical
+  // form writes it already; each start tag gets the namespaces not yet
+  // rendered (all in scope at the first one) and its attributes sorted,
+  // with > unescaped in their values.
+  const std::string fechamento = "</" + nome + ">";
+  const std::size_t fim = texto.find(fechamento, inicio);
+  if (fim == std::string_view::npos) return std::nullopt;
+  std::string canonico;
+  canonico.reserve(fim - inicio + fechamento.size() + 256);
+  // What is in scope in the text, and what the canonical form has rendered.
+  // An element that declares no namespace renders none below the first
+  // one, and leaves both as they were.
+  std::vector<std::pair<TNamespaces, TNamespaces>> pilha{{escopos.back(), TNamespaces{{"", ""}}}};
+  std::vector<bool> empilhou;
+  std::size_t p = inicio;
+  while (p < fim) {
+    if (texto[p] != '<') {
+      const std::size_t q = std::min(texto.find('<', p), fim);
+      canonico.append(texto.substr(p, q - p));
+      p = q;
+      continue;
+    }
+    if (texto[p + 1] == '/') {
+      const std::size_t q = texto.find('>', p) + 1;
+      canonico.append(texto.substr(p, q - p));
+      if (empilhou.back()) pilha.pop_back();
+      empilhou.pop_back();
+      p = q;
+      continue;
+    }
+    const TTagDeAbertura tag = LerTagDeAbertura(texto, p);
+    std::vector<std::pair<std::string_view, std::string_view>> atributos;
+    bool declara = false;
+    for (const auto& [atributo, valor] : tag.atributos) {
+      if (PrefixoDeclarado(atributo))
+        declara = true;
+      else
+        atributos.emplace_back(atributo, valor);
+    }
+    canonico += '<';
+    canonico.append(tag.nome);
+    empilhou.push_back(declara || empilhou.empty());
+    if (empilhou.back()) {
+      auto [emEscopo, renderizados] = pilha.back();
+      for (const auto& [atributo, valor] : tag.atributos)
+        if (const auto prefixo = PrefixoDeclarado(atributo)) emEscopo[*prefixo] = valor;
+      // Namespaces sorted by prefix (the default one first): those whose
+      // value differs from what the nearest rendered ancestor gave.
+      for (const auto& [prefixo, valor] : emEscopo) {
+        const auto r = renderizados.find(prefixo);
+        const std::string_view anterior = r == renderizados.end() ? std::string_view() : r->second;
+        if (r != renderizados.end() && anterior == valor) continue;
+        if (r == renderizados.end() && valor.empty()) continue;
+        canonico += prefixo.empty() ? " xmlns" : " xmlns:";
+        canonico.append(prefixo);
+        canonico += "=\"";
+        canonico.append(valor);
+        canonico += '"';
+        renderizados[prefixo] = valor;
+      }
+      pilha.emplace_back(std::move(emEscopo), std::move(renderizados));
+    }
+    std::sort(atributos.begin(), atributos.end());
+    for (std::size_t i = 0; i + 1 < atributos.size(); ++i)
+      if (atributos[i].first == atributos[i + 1].first) return std::nullopt;
+    for (const auto& [atributo, valor] : atributos) {
+      canonico += ' ';
+      canonico.append(atributo);
+      canonico += "=\"";
+      for (std::size_t v = 0; v < valor.size();) {
+        if (valor.compare(v, 4, "&gt;") == 0) {
+          canonico += '>';
+          v += 4;
+        } else {
+          canonico += valor[v++];
+        }
+      }
+      canonico += '"';
+    }
+    canonico += '>';
+    p = tag.fim;
+  }
+  canonico += fechamento;
+  return canonico;
 }
 
 xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement,

@@ -68,6 +68,11 @@ std::string SalvarNo(xmlNode* no);
 // the whole tree out again.
 bool TextoNaFormaDoSerializador(const std::string& xml);
 
+// CanonC14n's result for a well-formed text that TextoNaFormaDoSerializador
+// accepts, worked out from the text itself without walking a tree: the
+// element of this local name must appear once. Nothing when it does not.
+std::optional<std::string> CanonicoDoTexto(const std::string& xml, const std::string& nomeLocal);
+
 xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement,
                                  const std::string& SignatureNode,
                                  const std::string& SelectionNamespaces, bool obrigatorio = true);

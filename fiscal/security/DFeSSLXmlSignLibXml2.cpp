@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <cstring>
+#include <optional>
 
 #include "fiscal/model/DFeException.h"
 #include "fiscal/model/ErroComCausa.h"
@@ -106,7 +107,13 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
 
   const TAlgoritmosAssinatura alg = AlgoritmosAssinatura(FpDFeSSL.SSLDgst);
   const std::string URI = ExtraiURI(xml, IdAttr);
-  const std::string assinado = CanonC14n(doc.get(), URI.empty() ? docElement : infElement);
+  // A text in the serializer's form (which the parse has just found
+  // well-formed) is canonicalised from the text itself.
+  const bool naForma = !tinhaAssinatura && TextoNaFormaDoSerializador(xml);
+  std::optional<std::string> doTexto;
+  if (naForma && !URI.empty()) doTexto = CanonicoDoTexto(xml, infElement);
+  const std::string assinado =
+      doTexto ? *doTexto : CanonC14n(doc.get(), URI.empty() ? docElement : infElement);
   const std::string digest = FpDFeSSL.CalcHash(assinado, alg.Digest, TSSLHashOutput::outBase64);
 
   // The signature is built under a copy of the root element alone (its
@@ -135,7 +142,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
 
   // A text the serializer would write back unchanged gets the signature
   // put in before the root's end tag, as the serializer writes it there.
-  if (!tinhaAssinatura && TextoNaFormaDoSerializador(xml)) {
+  if (naForma) {
     const std::size_t fim = xml.rfind("</");
     const std::size_t inicio = tinhaDeclaracao ? 0 : std::strlen(kDeclaracaoUTF8);
     std::string resultado;

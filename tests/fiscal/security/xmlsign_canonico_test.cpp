@@ -4,6 +4,7 @@
 // the signature into the text itself.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "fiscal/model/DFeException.h"
@@ -104,6 +105,56 @@ TEST(TextoNaFormaDoSerializador, SoOQueOSerializadorDevolveIgual) {
     EXPECT_EQ(TextoNaFormaDoSerializador(c.xml), c.naForma);
     EXPECT_EQ(RemoverQuebrasDeLinha(SalvarXml(doc.get())) == c.xml, c.voltaIgual);
   }
+}
+
+// Worked out from the text, the canonical form is libxml2's own (the
+// oracle): namespaces in scope come down to the element and are not
+// repeated below it unless they change; attributes are sorted; > is
+// written plainly in attribute values, escaped in text.
+TEST(CanonicoDoTexto, IgualAoDaArvore) {
+  const std::string d = kDeclaracaoUTF8;
+  const struct {
+    const char* nome;
+    std::string xml;
+    std::string elemento;
+  } casos[] = {
+      {"NamespacePadraoHerdado",
+       d + R"(<NFe xmlns="urn:nfe"><inf Id="N1" versao="4.00"><a>1</a></inf></NFe>)", "inf"},
+      {"AtributosForaDeOrdem",
+       d + R"(<r><inf versao="4" Id="N1" b="" Z="z"><a c="2" a="1"></a></inf></r>)", "inf"},
+      {"PrefixosDeclaradosNosAncestrais",
+       d + R"(<r xmlns:z="urn:z" xmlns:a="urn:a"><s xmlns="urn:s" xmlns:a="urn:a2"><inf><b></b></inf></s></r>)",
+       "inf"},
+      {"RedeclaradoIgualOuDiferente",
+       d + R"(<r xmlns="urn:r"><inf xmlns="urn:r"><a xmlns="urn:r"><b xmlns="urn:b"><c xmlns="urn:r"></c></b></a></inf></r>)",
+       "inf"},
+      {"PadraoDesfeito",
+       d + R"(<r xmlns="urn:r"><inf><a xmlns=""><b></b></a><c xmlns=""></c></inf></r>)", "inf"},
+      {"SemNamespace", d + R"(<r><inf><a xmlns=""></a></inf></r>)", "inf"},
+      {"PrefixoNovoAbaixo",
+       d + R"(<r><inf><a xmlns:p="urn:p"><b xmlns:p="urn:p"></b></a></inf></r>)", "inf"},
+      {"Escapes", d + R"(<r><inf a="&lt;&gt;&amp;&quot;'"><t>&lt;&gt;&amp; "x" 'y'</t></inf></r>)",
+       "inf"},
+      {"AcentosEBrancos", d + "<r>  <inf a=\"ção\">\tOlá  <b>é</b>  </inf>  <x>depois</x></r>",
+       "inf"},
+      {"ElementoEhARaiz", d + R"(<inf xmlns="urn:i" b="2" a="1"><c></c></inf>)", "inf"},
+      {"NomeParecido", d + R"(<r><infNFe><inf>1</inf></infNFe><info></info></r>)", "inf"},
+      {"DepoisDeIrmaosFechados",
+       d + R"(<r xmlns="urn:r"><x xmlns="urn:x"><y></y></x><inf></inf></r>)", "inf"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(TextoNaFormaDoSerializador(c.xml));
+    XmlDocPtr doc = LerXml(c.xml);
+    ASSERT_TRUE(doc);
+    const std::optional<std::string> doTexto = CanonicoDoTexto(c.xml, c.elemento);
+    ASSERT_TRUE(doTexto);
+    EXPECT_EQ(*doTexto, CanonC14n(doc.get(), c.elemento));
+  }
+  // An element missing, or there twice, is left to the tree.
+  EXPECT_FALSE(CanonicoDoTexto(d + "<r><a></a></r>", "inf"));
+  EXPECT_FALSE(CanonicoDoTexto(d + "<r><inf></inf><inf></inf></r>", "inf"));
+  EXPECT_FALSE(CanonicoDoTexto(d + "<r><inf><inf></inf></inf></r>", "inf"));
 }
 
 // A node written alone comes out as within its document.
