@@ -244,6 +244,12 @@ bool TextoNaFormaDoSerializador(const std::string& xml) {
       // with spaces at its ends or doubled may be normalised by the parser.
       const std::string_view valor = std::string_view(xml).substr(abre, fecha - abre);
       if (nsComPrefixo && valor.empty()) return false;
+      // Bindings of the reserved prefixes or namespaces are dropped by the
+      // parser (with a namespace error): they would not be written back.
+      if (declaracaoNs && (nome == "xmlns:xml" || nome == "xmlns:xmlns" ||
+                           valor == "http://www.w3.org/XML/1998/namespace" ||
+                           valor == "http://www.w3.org/2000/xmlns/"))
+        return false;
       if (!valor.empty() && (valor.front() == ' ' || valor.back() == ' ')) return false;
       if (valor.find("  ") != std::string_view::npos) return false;
       if (valor.find_first_of("<>\t\r\n") != std::string_view::npos) return false;
@@ -298,6 +304,27 @@ std::optional<std::string_view> PrefixoDeclarado(std::string_view atributo) {
 using TNamespaces = std::map<std::string_view, std::string_view>;
 
 }  // namespace
+
+bool BemFormadoSemArvore(const std::string& texto) {
+  GarantirLibXml2();
+  // As LerXml parses: the same options, so the same faults.
+  const RecursoC<xmlParserCtxt, xmlFreeParserCtxt> leitor(
+      xmlCreateMemoryParserCtxt(texto.data(), static_cast<int>(texto.size())));
+  bool bemFormado = false;
+  if (leitor) {
+    xmlCtxtUseOptions(leitor.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    *leitor->sax = xmlSAXHandler{};
+    leitor->sax->initialized = XML_SAX2_MAGIC;
+    xmlParseDocument(leitor.get());
+    bemFormado = leitor->wellFormed != 0 && leitor->nsWellFormed != 0;
+    if (leitor->myDoc) {
+      xmlFreeDoc(leitor->myDoc);
+      leitor->myDoc = nullptr;
+    }
+  }
+  xmlResetLastError();
+  return bemFormado;
+}
 
 std::optional<std::string> CanonicoDoTexto(const std::string& xml, const std::string& nomeLocal) {
   const std::string_view texto = xml;

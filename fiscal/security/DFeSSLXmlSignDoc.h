@@ -68,6 +68,10 @@ std::string SalvarNo(xmlNode* no);
 // the whole tree out again.
 bool TextoNaFormaDoSerializador(const std::string& xml);
 
+// Whether LerXml would read this text without a namespace error; no tree
+// is built to find out.
+bool BemFormadoSemArvore(const std::string& texto);
+
 // CanonC14n's result for a well-formed text that TextoNaFormaDoSerializador
 // accepts, worked out from the text itself without walking a tree: the
 // element of this local name must appear once. Nothing when it does not.

@@ -95,42 +95,71 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
   // and it must be the text that was signed.
   const std::string xml = GarantirDeclaracaoUTF8(RemoverQuebrasDeLinha(ConteudoXML));
 
-  XmlDocPtr doc = LerXml(xml);
-  if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
-  xmlNode* antiga =
-      LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces, false);
-  const bool tinhaAssinatura = antiga != nullptr;
-  if (antiga) {
-    xmlUnlinkNode(antiga);
-    const RecursoC<xmlNode, xmlFreeNode> liberar(antiga);
+  const TAlgoritmosAssinatura alg = AlgoritmosAssinatura(FpDFeSSL.SSLDgst);
+  const std::string nomeAssinatura =
+      SignatureNode.empty() ? std::string("Signature") : NomeLocal(SignatureNode);
+  // A text in the serializer's form, with no signature element (its name
+  // is nowhere in it) and an identifier to sign, is signed without its
+  // tree: the parse only checks it, the signed element is canonicalised
+  // from the text, and the signature is put into the text.
+  const bool naForma = xml.find(nomeAssinatura) == std::string::npos &&
+                       TextoNaFormaDoSerializador(xml) && BemFormadoSemArvore(xml);
+  std::optional<std::string> doTexto;
+  std::string URI;
+  if (naForma) {
+    doTexto = CanonicoDoTexto(xml, infElement);
+    if (doTexto) URI = ExtraiURI(xml, IdAttr);
+    if (URI.empty()) doTexto.reset();
   }
 
-  const TAlgoritmosAssinatura alg = AlgoritmosAssinatura(FpDFeSSL.SSLDgst);
-  const std::string URI = ExtraiURI(xml, IdAttr);
-  // A text in the serializer's form (which the parse has just found
-  // well-formed) is canonicalised from the text itself.
-  const bool naForma = !tinhaAssinatura && TextoNaFormaDoSerializador(xml);
-  std::optional<std::string> doTexto;
-  if (naForma && !URI.empty()) doTexto = CanonicoDoTexto(xml, infElement);
+  XmlDocPtr doc;
+  bool tinhaAssinatura = false;
+  if (!doTexto) {
+    doc = LerXml(xml);
+    if (!doc) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
+    xmlNode* antiga =
+        LibXmlFindSignatureNode(doc.get(), infElement, SignatureNode, SelectionNamespaces, false);
+    tinhaAssinatura = antiga != nullptr;
+    if (antiga) {
+      xmlUnlinkNode(antiga);
+      const RecursoC<xmlNode, xmlFreeNode> liberar(antiga);
+    }
+    URI = ExtraiURI(xml, IdAttr);
+  }
   const std::string assinado =
       doTexto ? *doTexto : CanonC14n(doc.get(), URI.empty() ? docElement : infElement);
   const std::string digest = FpDFeSSL.CalcHash(assinado, alg.Digest, TSSLHashOutput::outBase64);
 
-  // The signature is built under a copy of the root element alone (its
-  // attributes and namespace declarations, which are all SignedInfo
-  // inherits there), so that canonicalising SignedInfo does not walk the
-  // whole document again.
-  XmlDocPtr modelo = LerXml(SignatureElement(URI, true, IdSignature, FpDFeSSL.SSLDgst));
-  xmlNode* raiz = xmlDocGetRootElement(doc.get());
-  if (!modelo || !raiz) throw EDFeException(kMsgNoRaiz);
-  XmlDocPtr pequeno(xmlNewDoc(doc->version));
-  if (!pequeno) throw EDFeException(kMsgNoRaiz);
-  if (doc->encoding) pequeno->encoding = xmlStrdup(doc->encoding);
-  xmlNode* copiaDaRaiz = xmlDocCopyNode(raiz, pequeno.get(), 2);
-  if (!copiaDaRaiz) throw EDFeException(kMsgNoRaiz);
-  xmlDocSetRootElement(pequeno.get(), copiaDaRaiz);
-  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(modelo.get()), pequeno.get(), 1);
-  xmlAddChild(copiaDaRaiz, assinatura);
+  // The signature is built under the root element alone (its attributes
+  // and namespace declarations, which are all SignedInfo inherits there),
+  // so that canonicalising SignedInfo does not walk the whole document
+  // again: the root's start tag read again with the template in it, or a
+  // copy of the parsed root.
+  const std::string modelo = SignatureElement(URI, true, IdSignature, FpDFeSSL.SSLDgst);
+  XmlDocPtr pequeno;
+  xmlNode* assinatura = nullptr;
+  if (doTexto) {
+    const std::size_t inicio = std::strlen(kDeclaracaoUTF8);
+    const std::size_t fimDaTag = xml.find('>', inicio);
+    const std::size_t fimDoNome = xml.find_first_of(" >", inicio);
+    pequeno = LerXml(xml.substr(0, fimDaTag + 1) + modelo + "</" +
+                     xml.substr(inicio + 1, fimDoNome - inicio - 1) + ">");
+    if (!pequeno) throw EDFeException(ComCausa(kMsgParseXml, ErroLibXml()));
+    assinatura = xmlLastElementChild(xmlDocGetRootElement(pequeno.get()));
+  } else {
+    XmlDocPtr doModelo = LerXml(modelo);
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (!doModelo || !raiz) throw EDFeException(kMsgNoRaiz);
+    pequeno.reset(xmlNewDoc(doc->version));
+    if (!pequeno) throw EDFeException(kMsgNoRaiz);
+    if (doc->encoding) pequeno->encoding = xmlStrdup(doc->encoding);
+    xmlNode* copiaDaRaiz = xmlDocCopyNode(raiz, pequeno.get(), 2);
+    if (!copiaDaRaiz) throw EDFeException(kMsgNoRaiz);
+    xmlDocSetRootElement(pequeno.get(), copiaDaRaiz);
+    assinatura = xmlDocCopyNode(xmlDocGetRootElement(doModelo.get()), pequeno.get(), 1);
+    xmlAddChild(copiaDaRaiz, assinatura);
+  }
+  if (!assinatura) throw EDFeException(kMsgNoRaiz);
 
   DefinirConteudo(assinatura, "DigestValue", digest, "Node DigestValue não encontrado");
   const std::string signedInfo = CanonC14n(pequeno.get(), "SignedInfo");
@@ -142,7 +171,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
 
   // A text the serializer would write back unchanged gets the signature
   // put in before the root's end tag, as the serializer writes it there.
-  if (naForma) {
+  if (doTexto || (!tinhaAssinatura && TextoNaFormaDoSerializador(xml))) {
     const std::size_t fim = xml.rfind("</");
     const std::size_t inicio = tinhaDeclaracao ? 0 : std::strlen(kDeclaracaoUTF8);
     std::string resultado;
@@ -154,7 +183,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(
     return resultado;
   }
 
-  xmlAddChild(raiz, xmlDocCopyNode(assinatura, doc.get(), 1));
+  xmlAddChild(xmlDocGetRootElement(doc.get()), xmlDocCopyNode(assinatura, doc.get(), 1));
   std::string resultado = SalvarXml(doc.get());
   if (!tinhaDeclaracao) resultado = RemoverDeclaracaoXML(resultado);
   return RemoverQuebrasDeLinha(resultado);

@@ -213,6 +213,10 @@ TEST_P(AssinarTest, XmlMalFormadoFalhaComAMensagemDeParse) {
   // libxml2's own reason follows: its last one, the document ending inside
   // the unclosed NFe element.
   EXPECT_NE(teste::Causa(mensagem).find("tag NFe line 1"), std::string::npos) << mensagem;
+  // Tags in the serializer's form that do not match are found by the parse too.
+  EXPECT_EQ(teste::SemCausa(
+                Mensagem([&] { Assinar("<NFe><infNFe Id=\"NFe1\"><a>1</a></infNFe></NFe2>"); })),
+            "Erro: Falha ao interpretar o XML \"xmlParseDoc\"");
 }
 
 // A text that the serializer writes back unchanged gets the signature put

@@ -89,6 +89,12 @@ TEST(TextoNaFormaDoSerializador, SoOQueOSerializadorDevolveIgual) {
       {"ApostrofoEscapado", d + "<a>&apos;</a>", false, false},
       {"ReferenciaDeCaractere", d + "<a>&#233;</a>", false, false},
       {"TabNoAtributo", d + "<a b=\"1\t2\"></a>", false, false},
+      {"PrefixoXmlRedeclarado", d + R"(<a xmlns:xml="urn:x"></a>)", false, false},
+      {"PrefixoXmlnsDeclarado", d + R"(<a xmlns:xmlns="urn:y"></a>)", false, false},
+      {"NamespaceXmlComoPadrao", d + R"(<a xmlns="http://www.w3.org/XML/1998/namespace"></a>)",
+       false, false},
+      {"NamespaceXmlnsComPrefixo", d + R"(<a xmlns:p="http://www.w3.org/2000/xmlns/"></a>)", false,
+       false},
       {"EscapeNoNamespace", d + R"(<a xmlns="urn:a&amp;b"></a>)", false, false},
       {"Comentario", d + "<a><!-- c --></a>", false, true},
       {"InstrucaoDeProcessamento", d + "<a><?pi x?></a>", false, true},
@@ -155,6 +161,30 @@ TEST(CanonicoDoTexto, IgualAoDaArvore) {
   EXPECT_FALSE(CanonicoDoTexto(d + "<r><a></a></r>", "inf"));
   EXPECT_FALSE(CanonicoDoTexto(d + "<r><inf></inf><inf></inf></r>", "inf"));
   EXPECT_FALSE(CanonicoDoTexto(d + "<r><inf><inf></inf></inf></r>", "inf"));
+}
+
+// What the form's check does not see (names, characters, matching tags,
+// repeated attributes) the parse without a tree finds as LerXml does.
+TEST(BemFormadoSemArvore, ComoLerXml) {
+  const std::string d = kDeclaracaoUTF8;
+  const struct {
+    const char* nome;
+    std::string xml;
+    bool bemFormado;
+  } casos[] = {
+      {"Documento", d + R"(<a xmlns="urn:a" b="1"><c>é</c></a>)", true},
+      {"FechaOutraTag", d + "<a><b></c></a>", false},
+      {"NomeComDigito", d + "<1a></1a>", false},
+      {"AtributoRepetido", d + R"(<a b="1" b="2"></a>)", false},
+      {"CaractereDeControle", d + "<a>\x01</a>", false},
+      {"UTF8Invalido", d + "<a>\xff</a>", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_TRUE(TextoNaFormaDoSerializador(c.xml));
+    EXPECT_EQ(BemFormadoSemArvore(c.xml), c.bemFormado);
+    EXPECT_EQ(LerXml(c.xml) != nullptr, c.bemFormado);
+  }
 }
 
 // A node written alone comes out as within its document.
