@@ -141,6 +141,45 @@ void BM_MontagemVendaComIBPT(benchmark::State& state) {
 }
 BENCHMARK(BM_MontagemVendaComIBPT)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// Taking a sale's ten lines off the stock of a shop with this many products:
+// the products table is read, changed in ten rows and saved durably.
+void BM_BaixaEstoque(benchmark::State& state) {
+  teste::PastaPrograma pasta;
+  const QString arquivo = QString::fromStdString(pasta.Caminho()) + "dados/produtos.xml";
+  const int produtos = static_cast<int>(state.range(0));
+  {
+    app::TTabela tabela;
+    app::AbrirTabela(tabela, arquivo, app::CamposProdutos());
+    for (int codigo = 1; codigo <= produtos; ++codigo) {
+      tabela.Append();
+      tabela.SetValor("Codigo", codigo);
+      tabela.SetValor("Nome", QString("PRODUTO %1 DE TESTE").arg(codigo));
+      tabela.SetValor("UN", "UN");
+      tabela.SetValor("Valor", QVariant::fromValue<qlonglong>(129900));
+      tabela.SetValor("NCM", "22021000");
+      tabela.SetValor("CFOP", "5102");
+      tabela.SetValor("estoque", 1000000);
+      tabela.SetValor("CST_ICMS", "102 - Tributada sem permissão de crédito");
+      tabela.SetValor("CST_PIS", "99");
+      tabela.SetValor("CST_COFINS", "99");
+      tabela.Post();
+    }
+    app::SalvarTabela(tabela, arquivo);
+  }
+  app::TVenda venda;
+  for (int i = 0; i < 10; ++i) {
+    app::TItemVenda item;
+    item.codigo_produto = 1 + (i * 37) % produtos;
+    venda.itens.push_back(item);
+  }
+  for (auto _ : state) {
+    app::TTabela tabela;
+    app::AbrirTabela(tabela, arquivo, app::CamposProdutos());
+    app::AplicarEstoque(app::EstoqueAposVenda(venda, tabela), arquivo);
+  }
+}
+BENCHMARK(BM_BaixaEstoque)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_AssinaturaRSA2048)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

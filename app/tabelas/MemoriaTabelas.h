@@ -3,12 +3,13 @@
 // whether the bytes are this program's own writing of those rows. A table
 // opened again reads the file and, when its bytes are the same, takes the
 // rows from here instead of parsing the whole file again; a table saved
-// with rows only added since writes the old text plus the new rows.
+// again reuses the text of every row that did not change.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/tabelas/Tabela.h"
@@ -23,6 +24,9 @@ struct TTabelaLembrada {
   // breaks): then its rows end where the last "</ROWDATA>" begins.
   bool Nossa = false;
   bool Quebras = false;
+  // In our own writing, where each row's <ROW/> element lies in Texto
+  // (start, length), one per row of Linhas.
+  std::vector<std::pair<qsizetype, qsizetype>> Trechos;
 };
 
 // The entry of a file whose bytes are exactly `texto`; null when there is

@@ -630,7 +630,6 @@ void TTabela::Carregar(const QString& arquivo) {
 }
 
 namespace {
-constexpr char kFimLinhas[] = "</ROWDATA>";
 constexpr char kRodape[] = "</ROWDATA></DATAPACKET>";
 
 // Equal values that are also written the same (0.0 and -0.0 are equal
@@ -644,27 +643,22 @@ bool MesmoValor(const QVariant& a, const QVariant& b) {
   return a == b;
 }
 
-bool MesmasLinhas(const TLinhasTabela& a, const TLinhasTabela& b, std::size_t quantas) {
-  for (std::size_t i = 0; i < quantas; ++i) {
-    if (a[i].size() != b[i].size()) return false;
-    for (std::size_t c = 0; c < a[i].size(); ++c)
-      if (!MesmoValor(a[i][c], b[i][c])) return false;
-  }
+bool MesmaLinha(const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t c = 0; c < a.size(); ++c)
+    if (!MesmoValor(a[c], b[c])) return false;
   return true;
 }
 }  // namespace
 
-QString TTabela::LinhasComoTexto(std::size_t primeira) const {
-  QString s;
-  for (std::size_t l = primeira; l < FLinhas.size(); ++l) {
-    const auto& linha = FLinhas[l];
-    s += "<ROW";
-    for (size_t i = 0; i < FCampos.size(); ++i) {
-      if (!linha[i].isValid()) continue;
-      s += ' ' + FCampos[i].Nome + "=\"" + ValorParaTexto(FCampos[i], linha[i]) + '"';
-    }
-    s += "/>";
+QString TTabela::LinhaComoTexto(std::size_t l) const {
+  const auto& linha = FLinhas[l];
+  QString s = "<ROW";
+  for (size_t i = 0; i < FCampos.size(); ++i) {
+    if (!linha[i].isValid()) continue;
+    s += ' ' + FCampos[i].Nome + "=\"" + ValorParaTexto(FCampos[i], linha[i]) + '"';
   }
+  s += "/>";
   return s;
 }
 
@@ -682,50 +676,71 @@ QByteArray TTabela::Cabecalho() const {
 }
 
 QByteArray TTabela::ComoDataPacket() const {
-  return Cabecalho() + LinhasComoTexto(0).toUtf8() + kRodape;
+  QString linhas;
+  for (std::size_t l = 0; l < FLinhas.size(); ++l) linhas += LinhaComoTexto(l);
+  return Cabecalho() + linhas.toUtf8() + kRodape;
 }
 
 void TTabela::Salvar(const QString& arquivo, bool quebrarLinhas) const {
   ExigirAtiva();
+  // The file is the header, the rows and the footer; with line breaks each
+  // "><" becomes ">\r\n<", which never spans two of those pieces but always
+  // falls between them. So the text of a row this program wrote last time
+  // and that did not change since can be copied from that writing as it is.
+  const auto antes = UltimaTabelaLembrada(arquivo);
+  const bool aproveitar = antes && antes->Nossa && antes->Quebras == quebrarLinhas &&
+                          antes->Campos == FCampos && antes->Trechos.size() == antes->Linhas.size();
+  auto emArquivo = [&](QByteArray texto) {
+    return quebrarLinhas ? ComQuebrasDeLinha(std::move(texto)) : texto;
+  };
+  const QByteArray entre = quebrarLinhas ? QByteArray("\r\n") : QByteArray();
+
   // What a later Carregar of the file will give is remembered with its
   // bytes: the rows as they read back (text cut of what XML cannot hold,
   // empty texts null), never the rows as they stand in memory.
   auto gravada = std::make_shared<TTabelaLembrada>();
   gravada->Nossa = true;
   gravada->Quebras = quebrarLinhas;
+  gravada->Campos = FCampos;
+  gravada->Linhas.resize(FLinhas.size());
+  gravada->Trechos.reserve(FLinhas.size());
+  const QByteArray cabecalho = Cabecalho();
+  QByteArray& texto = gravada->Texto;
+  texto = emArquivo(cabecalho);
+  QByteArray novas;  // rows written anew, to be read back
+  std::vector<std::size_t> quaisNovas;
+  for (std::size_t l = 0; l < FLinhas.size(); ++l) {
+    texto += entre;
+    const qsizetype inicio = texto.size();
+    if (aproveitar && l < antes->Linhas.size() && MesmaLinha(antes->Linhas[l], FLinhas[l])) {
+      const auto [de, tamanho] = antes->Trechos[l];
+      texto += QByteArrayView(antes->Texto).sliced(de, tamanho);
+      gravada->Linhas[l] = antes->Linhas[l];
+    } else {
+      const QByteArray linha = LinhaComoTexto(l).toUtf8();
+      novas += linha;
+      texto += emArquivo(linha);
+      quaisNovas.push_back(l);
+    }
+    gravada->Trechos.emplace_back(inicio, texto.size() - inicio);
+  }
+  texto += entre;
+  texto += emArquivo(kRodape);
+
   bool lembrar = true;
-  auto reler = [&](const QByteArray& pacote, TDefCampos& campos, TLinhasTabela& linhas) {
+  if (!quaisNovas.empty()) {
+    TDefCampos campos;
+    TLinhasTabela relidas;
     try {
-      LerPacote(pacote, arquivo, campos, linhas);
+      LerPacote(emArquivo(cabecalho + novas + kRodape), arquivo, campos, relidas);
     } catch (const ETabela&) {
       lembrar = false;
     }
-  };
-  // Rows only added since this program last wrote the file: the old text up
-  // to the end of its rows, then the new rows. It reads back as writing
-  // every row again would, without turning the old rows into text again.
-  const auto antes = UltimaTabelaLembrada(arquivo);
-  const qsizetype fim = antes ? antes->Texto.lastIndexOf(kFimLinhas) : -1;
-  if (fim >= 0 && antes->Nossa && antes->Quebras == quebrarLinhas && antes->Campos == FCampos &&
-      antes->Linhas.size() <= FLinhas.size() &&
-      MesmasLinhas(antes->Linhas, FLinhas, antes->Linhas.size())) {
-    const QByteArray novas = LinhasComoTexto(antes->Linhas.size()).toUtf8();
-    const QByteArray resto = novas + kRodape;
-    gravada->Texto = antes->Texto.left(fim) + (quebrarLinhas ? ComQuebrasDeLinha(resto) : resto);
-    gravada->Campos = antes->Campos;
-    gravada->Linhas = antes->Linhas;
-    if (!novas.isEmpty()) {
-      TDefCampos campos;
-      TLinhasTabela relidas;
-      reler(Cabecalho() + novas + kRodape, campos, relidas);
-      for (auto& l : relidas) gravada->Linhas.push_back(std::move(l));
-    }
-  } else {
-    const QByteArray pacote = ComoDataPacket();
-    gravada->Texto = quebrarLinhas ? ComQuebrasDeLinha(pacote) : pacote;
-    reler(pacote, gravada->Campos, gravada->Linhas);
+    if (relidas.size() != quaisNovas.size()) lembrar = false;
+    for (std::size_t k = 0; lembrar && k < quaisNovas.size(); ++k)
+      gravada->Linhas[quaisNovas[k]] = std::move(relidas[k]);
   }
-  GravarArquivoAtomico(arquivo, gravada->Texto);
+  GravarArquivoAtomico(arquivo, texto);
   if (lembrar)
     LembrarTabela(arquivo, std::move(gravada));
   else

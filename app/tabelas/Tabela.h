@@ -118,8 +118,8 @@ class TTabela {
   void ExigirAtiva() const;
   std::vector<QVariant>& LinhaCorrente();
   const std::vector<QVariant>& LinhaCorrente() const;
-  QByteArray Cabecalho() const;  // the data packet up to its first row
-  QString LinhasComoTexto(std::size_t primeira) const;
+  QByteArray Cabecalho() const;                     // the data packet up to its first row
+  QString LinhaComoTexto(std::size_t linha) const;  // its <ROW/> element
 
   TDefCampos FCampos;
   TLinhasTabela FLinhas;
