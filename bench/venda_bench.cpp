@@ -180,6 +180,25 @@ void BM_BaixaEstoque(benchmark::State& state) {
 }
 BENCHMARK(BM_BaixaEstoque)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// Storing a 10-item sale (header and lines) in a shop that already stored
+// this many: both sale tables are read and saved durably at every sale.
+void BM_GravarVenda(benchmark::State& state) {
+  teste::PastaPrograma pasta;
+  teste::CriarTabelasLoja(pasta.Caminho());
+  const QString dados = QString::fromStdString(pasta.Caminho()) + "dados";
+  std::vector<app::TItemVenda> linhas;
+  for (int i = 0; i < 10; ++i) linhas.push_back(teste::Item(1 + i % 3, "1"));
+  int numero = 1;
+  for (const int anteriores = static_cast<int>(state.range(0)); numero <= anteriores; ++numero)
+    app::SalvarVenda(teste::VendaTeste(numero, linhas), std::string(44, '3'), "135", "a.xml",
+                     dados);
+  for (auto _ : state) {
+    app::SalvarVenda(teste::VendaTeste(numero++, linhas), std::string(44, '3'), "135", "a.xml",
+                     dados);
+  }
+}
+BENCHMARK(BM_GravarVenda)->Arg(100)->Arg(2000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_AssinaturaRSA2048)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

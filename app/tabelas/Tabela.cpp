@@ -313,11 +313,7 @@ void TTabela::IrPara(int recno) {
 const std::vector<QVariant>& TTabela::LinhaCorrente() const {
   if (FEstado == TEstadoTabela::dsInsert || FEstado == TEstadoTabela::dsEdit) return FBuffer;
   if (Eof()) Falhar(Texto("Nenhum registro corrente"));
-  return FLinhas[FVisiveis[FCursor]];
-}
-
-std::vector<QVariant>& TTabela::LinhaCorrente() {
-  return const_cast<std::vector<QVariant>&>(std::as_const(*this).LinhaCorrente());
+  return *FLinhas[FVisiveis[FCursor]];
 }
 
 QVariant TTabela::Valor(const QString& campo) const {
@@ -328,7 +324,7 @@ QVariant TTabela::Valor(const QString& campo) const {
 }
 
 QVariant TTabela::ValorEm(int recno, int campo) const {
-  return FLinhas.at(FVisiveis.at(recno)).at(campo);
+  return FLinhas.at(FVisiveis.at(recno))->at(campo);
 }
 
 void TTabela::SetValor(const QString& campo, const QVariant& valor) {
@@ -396,13 +392,13 @@ void TTabela::Edit() {
   if (FEstado == TEstadoTabela::dsInsert || FEstado == TEstadoTabela::dsEdit) return;
   if (Eof()) Falhar(Texto("Nenhum registro para editar"));
   FLinhaEditada = FVisiveis[FCursor];
-  FBuffer = FLinhas[FLinhaEditada];
+  FBuffer = *FLinhas[FLinhaEditada];
   FEstado = TEstadoTabela::dsEdit;
 }
 
 void TTabela::Post() {
   if (FEstado == TEstadoTabela::dsInsert) {
-    FLinhas.push_back(FBuffer);
+    FLinhas.push_back(std::make_shared<const TLinhaTabela>(FBuffer));
     FEstado = TEstadoTabela::dsBrowse;
     // The rows already there keep their visibility: only the new one is
     // judged (refiltering everything made filling a table quadratic).
@@ -418,7 +414,7 @@ void TTabela::Post() {
     // The row that was opened for editing: a filter applied meanwhile moves
     // the cursor, and the buffer must not land on whatever row it is on now.
     const int linha = FLinhaEditada;
-    FLinhas[linha] = FBuffer;
+    FLinhas[linha] = std::make_shared<const TLinhaTabela>(FBuffer);
     FEstado = TEstadoTabela::dsBrowse;
     Refiltrar(linha);
   }
@@ -471,7 +467,7 @@ bool TTabela::Localizar(const QString& campo, const QVariant& valor) {
   const int i = IndiceCampo(campo);
   const QVariant alvo = Converter(FCampos[i], valor);
   for (int v = 0; v < Count(); ++v) {
-    if (Iguais(FCampos[i], FLinhas[FVisiveis[v]][i], alvo)) {
+    if (Iguais(FCampos[i], (*FLinhas[FVisiveis[v]])[i], alvo)) {
       FCursor = v;
       return true;
     }
@@ -485,7 +481,7 @@ QVariant TTabela::Lookup(const QString& chave, const QVariant& valor,
   const int r = IndiceCampo(resultado);
   const QVariant alvo = Converter(FCampos[i], valor);
   for (const auto& linha : FLinhas)
-    if (Iguais(FCampos[i], linha[i], alvo)) return linha[r];
+    if (Iguais(FCampos[i], (*linha)[i], alvo)) return (*linha)[r];
   return {};
 }
 
@@ -493,7 +489,7 @@ QVariant TTabela::Maximo(const QString& campo) const {
   const int i = IndiceCampo(campo);
   QVariant maior;
   for (const auto& linha : FLinhas) {
-    const QVariant& v = linha[i];
+    const QVariant& v = (*linha)[i];
     if (!v.isValid()) continue;
     if (!maior.isValid() || QVariant::compare(v, maior) == QPartialOrdering::Greater) maior = v;
   }
@@ -505,11 +501,11 @@ double TTabela::Soma(const QString& campo) const {
   const TDefCampo& c = FCampos[i];
   if (c.Tipo == TTipoCampoTabela::ftCurrency) {
     qlonglong total = 0;
-    for (int linha : FVisiveis) total += FLinhas[linha][i].toLongLong();
+    for (int linha : FVisiveis) total += (*FLinhas[linha])[i].toLongLong();
     return total / 10000.0;
   }
   double total = 0;
-  for (int linha : FVisiveis) total += FLinhas[linha][i].toDouble();
+  for (int linha : FVisiveis) total += (*FLinhas[linha])[i].toDouble();
   return total;
 }
 
@@ -595,7 +591,8 @@ void LerPacote(const QByteArray& conteudo, const QString& origem, TDefCampos& ca
           linha[idx] = v;
         }
         // Versions replaced by a later one (1) or deleted (2) are history.
-        if ((estado & 3) == 0) linhas.push_back(std::move(linha));
+        if ((estado & 3) == 0)
+          linhas.push_back(std::make_shared<const TLinhaTabela>(std::move(linha)));
         xml.skipCurrentElement();
       }
     } else {
@@ -643,16 +640,18 @@ bool MesmoValor(const QVariant& a, const QVariant& b) {
   return a == b;
 }
 
-bool MesmaLinha(const std::vector<QVariant>& a, const std::vector<QVariant>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t c = 0; c < a.size(); ++c)
-    if (!MesmoValor(a[c], b[c])) return false;
+bool MesmaLinha(const std::shared_ptr<const TLinhaTabela>& a,
+                const std::shared_ptr<const TLinhaTabela>& b) {
+  if (a == b) return true;
+  if (a->size() != b->size()) return false;
+  for (std::size_t c = 0; c < a->size(); ++c)
+    if (!MesmoValor((*a)[c], (*b)[c])) return false;
   return true;
 }
 }  // namespace
 
 QString TTabela::LinhaComoTexto(std::size_t l) const {
-  const auto& linha = FLinhas[l];
+  const TLinhaTabela& linha = *FLinhas[l];
   QString s = "<ROW";
   for (size_t i = 0; i < FCampos.size(); ++i) {
     if (!linha[i].isValid()) continue;
@@ -707,23 +706,41 @@ void TTabela::Salvar(const QString& arquivo, bool quebrarLinhas) const {
   const QByteArray cabecalho = Cabecalho();
   QByteArray& texto = gravada->Texto;
   texto = emArquivo(cabecalho);
+  if (aproveitar) texto.reserve(antes->Texto.size() + 1024);
   QByteArray novas;  // rows written anew, to be read back
   std::vector<std::size_t> quaisNovas;
+  // Untouched rows that lay side by side in the old text (with the same
+  // separator between them) are copied in one piece.
+  qsizetype corridaNoTexto = 0, corridaDe = -1, corridaAte = -1;
+  auto fecharCorrida = [&] {
+    if (corridaDe < 0) return;
+    texto += QByteArrayView(antes->Texto).sliced(corridaDe, corridaAte - corridaDe);
+    corridaDe = -1;
+  };
   for (std::size_t l = 0; l < FLinhas.size(); ++l) {
-    texto += entre;
-    const qsizetype inicio = texto.size();
     if (aproveitar && l < antes->Linhas.size() && MesmaLinha(antes->Linhas[l], FLinhas[l])) {
       const auto [de, tamanho] = antes->Trechos[l];
-      texto += QByteArrayView(antes->Texto).sliced(de, tamanho);
+      if (corridaDe >= 0 && de != corridaAte + entre.size()) fecharCorrida();
+      if (corridaDe < 0) {
+        texto += entre;
+        corridaNoTexto = texto.size();
+        corridaDe = de;
+      }
+      corridaAte = de + tamanho;
+      gravada->Trechos.emplace_back(corridaNoTexto + (de - corridaDe), tamanho);
       gravada->Linhas[l] = antes->Linhas[l];
     } else {
+      fecharCorrida();
+      texto += entre;
+      const qsizetype inicio = texto.size();
       const QByteArray linha = LinhaComoTexto(l).toUtf8();
       novas += linha;
       texto += emArquivo(linha);
       quaisNovas.push_back(l);
+      gravada->Trechos.emplace_back(inicio, texto.size() - inicio);
     }
-    gravada->Trechos.emplace_back(inicio, texto.size() - inicio);
   }
+  fecharCorrida();
   texto += entre;
   texto += emArquivo(kRodape);
 

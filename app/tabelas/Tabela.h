@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@ struct TDefCampo {
 };
 
 using TDefCampos = std::vector<TDefCampo>;
-using TLinhasTabela = std::vector<std::vector<QVariant>>;
+using TLinhaTabela = std::vector<QVariant>;
+// Rows are shared and never changed in place (a changed row is a new one):
+// tables opened from the same bytes share them, and a save tells a row
+// nobody touched by its pointer.
+using TLinhasTabela = std::vector<std::shared_ptr<const TLinhaTabela>>;
 
 enum class TEstadoTabela { dsInactive, dsBrowse, dsInsert, dsEdit };
 
@@ -94,7 +99,7 @@ class TTabela {
   void RemoverFiltro();
   bool Filtrado() const { return static_cast<bool>(FFiltro); }
   // Value of a field in a row of the whole table (filter ignored).
-  QVariant ValorLinha(int linha, int campo) const { return FLinhas.at(linha).at(campo); }
+  QVariant ValorLinha(int linha, int campo) const { return FLinhas.at(linha)->at(campo); }
   int TotalLinhas() const { return static_cast<int>(FLinhas.size()); }
   // Moves to the first visible row whose field equals `valor`.
   bool Localizar(const QString& campo, const QVariant& valor);
@@ -116,7 +121,6 @@ class TTabela {
   void Refiltrar(int linhaPreferida = -1);
   void Avisar() const;
   void ExigirAtiva() const;
-  std::vector<QVariant>& LinhaCorrente();
   const std::vector<QVariant>& LinhaCorrente() const;
   QByteArray Cabecalho() const;                     // the data packet up to its first row
   QString LinhaComoTexto(std::size_t linha) const;  // its <ROW/> element
