@@ -177,15 +177,15 @@ std::string ReverterFiltroTextoXML(const std::string& texto) {
 }
 
 bool SubStrEmSubStr(const std::string& texto, const std::string& lista) {
-  size_t inicio = 0;
-  while (inicio <= lista.size()) {
-    size_t fim = lista.find('|', inicio);
-    if (fim == std::string::npos) fim = lista.size();
-    const std::string entrada = lista.substr(inicio, fim - inicio);
-    if (!entrada.empty() && texto.starts_with(entrada)) return true;
-    inicio = fim + 1;
+  // The writer asks this for every group it opens: no entry is copied.
+  std::string_view resto = lista;
+  while (true) {
+    const size_t fim = resto.find('|');
+    const std::string_view entrada = resto.substr(0, fim);
+    if (!entrada.empty() && std::string_view(texto).starts_with(entrada)) return true;
+    if (fim == std::string_view::npos) return false;
+    resto.remove_prefix(fim + 1);
   }
-  return false;
 }
 
 int RetornarPosEx(const std::string& sub, const std::string& texto, int inicio) {

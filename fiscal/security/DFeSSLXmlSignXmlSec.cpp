@@ -292,15 +292,18 @@ std::string TDFeSSLXmlSignXmlSec::Assinar(
     // The text as it came, with the signature as the serializer writes it
     // before the root's end tag: the bytes the whole tree would give, with
     // no document type to take out again.
+    // The clean-up touches only what follows SignatureValue (and line
+    // breaks, which the text before has none of), so it is done on the
+    // signature and the end tag alone.
     const std::size_t fim = naForma.rfind("</");
     const std::size_t inicio = tinhaDeclaracao ? 0 : std::strlen(kDeclaracaoUTF8);
-    const std::string texto = SalvarNo(assinatura);
+    const std::string texto = AjustarXMLAssinado(SalvarNo(assinatura) + naForma.substr(fim),
+                                                 FpDFeSSL.DadosCertificado().DER64base);
     std::string resultado;
     resultado.reserve(naForma.size() + texto.size());
     resultado.append(naForma, inicio, fim - inicio);
     resultado += texto;
-    resultado.append(naForma, fim, std::string::npos);
-    return AjustarXMLAssinado(resultado, FpDFeSSL.DadosCertificado().DER64base);
+    return resultado;
   }
   std::string resultado = SalvarXml(doc.get());
   if (!tinhaDeclaracao) resultado = RemoverDeclaracaoXML(resultado);
