@@ -141,28 +141,32 @@ XmlDocPtr LerXml(const std::string& texto) {
                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
-std::string SalvarXml(xmlDoc* doc) {
+namespace {
+
+// Writes with the serializer's options of both (UTF-8, empty elements as
+// start and end tags) what `escrever` hands it.
+template <typename Escrever>
+std::string Salvar(const Escrever& escrever) {
   const RecursoC<xmlBuffer, xmlBufferFree> buffer(xmlBufferCreate());
   if (!buffer) return {};
   xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_EMPTY);
   if (ctx) {
-    xmlSaveDoc(ctx, doc);
+    escrever(ctx);
     xmlSaveClose(ctx);
   }
   return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
                      static_cast<std::size_t>(xmlBufferLength(buffer.get())));
 }
 
+}  // namespace
+
+std::string SalvarXml(xmlDoc* doc) {
+  return Salvar([doc](xmlSaveCtxtPtr ctx) { xmlSaveDoc(ctx, doc); });
+}
+
 std::string SalvarNo(xmlNode* no) {
-  const RecursoC<xmlBuffer, xmlBufferFree> buffer(xmlBufferCreate());
-  if (!buffer || !no) return {};
-  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_EMPTY);
-  if (ctx) {
-    xmlSaveTree(ctx, no);
-    xmlSaveClose(ctx);
-  }
-  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+  if (!no) return {};
+  return Salvar([no](xmlSaveCtxtPtr ctx) { xmlSaveTree(ctx, no); });
 }
 
 namespace {
