@@ -156,10 +156,21 @@ void TDiarioNumeracao::Esquecer() {
   FLinhas = 0;
   FBytes = 0;
   FReescrever = false;
-  FTexto.reset();
+  FIdentidade.reset();
+}
+
+std::optional<TDiarioNumeracao::Identidade> TDiarioNumeracao::IdentidadeDe(const QString& arquivo) {
+  struct stat s {};
+  if (::stat(QFile::encodeName(arquivo).constData(), &s) != 0) return std::nullopt;
+  return Identidade{static_cast<unsigned long long>(s.st_ino), static_cast<long long>(s.st_size),
+                    static_cast<long long>(s.st_mtim.tv_sec),
+                    static_cast<long long>(s.st_mtim.tv_nsec)};
 }
 
 void TDiarioNumeracao::Reler() {
+  // Taken before reading: a change made while reading shows next time.
+  const std::optional<Identidade> agora = IdentidadeDe(FArquivo);
+  if (FIdentidade && agora == FIdentidade) return;
   QFile f(FArquivo);
   if (!f.exists()) {
     Esquecer();  // no file: an empty journal
@@ -169,8 +180,7 @@ void TDiarioNumeracao::Reler() {
     throw EDiarioNumeracao("Não foi possível ler o diário de numeração " + FArquivo.toStdString() +
                            ": " + f.errorString().toStdString());
   }
-  std::string texto = f.readAll().toStdString();
-  if (FTexto && *FTexto == texto) return;
+  const std::string texto = f.readAll().toStdString();
   Esquecer();
   try {
     Ler(texto);
@@ -179,7 +189,7 @@ void TDiarioNumeracao::Reler() {
     throw EDiarioNumeracao("O diário de numeração " + FArquivo.toStdString() +
                            " está danificado: " + e.what());
   }
-  FTexto = std::move(texto);
+  FIdentidade = agora;
 }
 
 // The journal is its last whole writing on the first line, then one line
@@ -261,12 +271,12 @@ void TDiarioNumeracao::Registrar(const TEntradaDiario& entrada) {
     AcrescentarLinha(FArquivo, linha);
   } catch (...) {
     FReescrever = true;
-    FTexto.reset();
+    FIdentidade.reset();
     throw;
   }
   ++FLinhas;
   FBytes += static_cast<qint64>(linha.size());
-  if (FTexto) *FTexto += linha;
+  FIdentidade = IdentidadeDe(FArquivo);
 }
 
 void TDiarioNumeracao::Gravar() {
@@ -278,13 +288,13 @@ void TDiarioNumeracao::Gravar() {
     GravarArquivoAtomico(FArquivo, QByteArray::fromStdString(texto));
   } catch (const std::exception& e) {
     FReescrever = true;
-    FTexto.reset();
+    FIdentidade.reset();
     throw EDiarioNumeracao(e.what());
   }
   FReescrever = false;
   FLinhas = 0;
   FBytes = 0;
-  FTexto = texto;
+  FIdentidade = IdentidadeDe(FArquivo);
 }
 
 }  // namespace balcao::app

@@ -68,10 +68,11 @@ class TDiarioNumeracao {
   // cannot be read is an error: issuing must not go on without it.
   explicit TDiarioNumeracao(const QString& arquivo);
 
-  // Brings the journal up to its file again: parsed anew only when the
-  // file's bytes are not the ones this journal last read or wrote (another
-  // process changed it, or a write of ours failed). Kept between sales, a
-  // journal is then not parsed again at every one.
+  // Brings the journal up to its file again: read anew only when the file
+  // is not the one this journal last read or wrote (another process
+  // appended to it or replaced it — its size, inode or modification time
+  // differ — or a write of ours failed). Kept between sales, a journal is
+  // then not read again at every one.
   void Reler();
 
   std::optional<TEntradaDiario> Procurar(int numero, int serie = 1) const;
@@ -97,9 +98,15 @@ class TDiarioNumeracao {
   int FLinhas = 0;           // changes appended since the last whole writing
   qint64 FBytes = 0;         // size of the file
   bool FReescrever = false;  // the next change writes the whole journal
-  // The file's bytes as this journal last read or wrote them; none after a
-  // write that failed (the file may hold anything).
-  std::optional<std::string> FTexto;
+  // The file as this journal last read or wrote it; none after a write
+  // that failed (the file may hold anything).
+  struct Identidade {
+    unsigned long long inode = 0;
+    long long tamanho = 0, segundos = 0, nanossegundos = 0;
+    bool operator==(const Identidade&) const = default;
+  };
+  static std::optional<Identidade> IdentidadeDe(const QString& arquivo);
+  std::optional<Identidade> FIdentidade;
 };
 
 }  // namespace balcao::app
