@@ -458,6 +458,16 @@ void TTabela::RemoverFiltro() {
 namespace {
 bool Iguais(const TDefCampo& c, const QVariant& a, const QVariant& b) {
   if (!a.isValid() || !b.isValid()) return !a.isValid() && !b.isValid();
+  // The common cases without converting or copying (searches run over
+  // every row of the sales tables).
+  const int tipo = a.userType();
+  if (tipo == b.userType()) {
+    if (tipo == QMetaType::Int)
+      return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
+    if (tipo == QMetaType::QString)
+      return *static_cast<const QString*>(a.constData()) ==
+             *static_cast<const QString*>(b.constData());
+  }
   if (c.Tipo == TTipoCampoTabela::ftString) return a.toString() == b.toString();
   return a == b;
 }
