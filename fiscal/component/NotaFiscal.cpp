@@ -176,7 +176,11 @@ std::string NotaFiscal::Gerar(bool aposInfNFe) {
   opcoesGerador.FormatoAlerta = geral.FormatoAlerta();
   opcoesGerador.RetirarAcentos = geral.RetirarAcentos;
   opcoesGerador.RetirarEspacos = geral.RetirarEspacos;
-  opcoesGerador.IdentarXML = geral.IdentarXML;
+  // A signature covers infNFe as written, blanks and line breaks included,
+  // and the signers take line breaks out of what they sign: a document that
+  // is being signed, or carries a signature, is written without indentation.
+  opcoesGerador.IdentarXML =
+      geral.IdentarXML && !FAssinando && Trim(FNFe->signature.DigestValue).empty();
   FNFeW->Opcoes.NormatizarMunicipios = conf.Arquivos().NormatizarMunicipios;
   FNFeW->Opcoes.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
   FNFeW->Opcoes.CamposFatObrigatorios = geral.CamposFatObrigatorios;
@@ -226,6 +230,11 @@ void NotaFiscal::Assinar() {
   TComponenteNFe& componente = Componente();
   TDFeSSL& ssl = componente.SSL();
   if (!ssl.AntesDeAssinar) ssl.ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
+  FAssinando = true;
+  struct FimDaAssinatura {
+    bool& assinando;
+    ~FimDaAssinatura() { assinando = false; }
+  } fimDaAssinatura{FAssinando};
 
   // The signature and the QR code of an earlier signing are rebuilt from
   // the unsigned text, so signing again gives the same document.

@@ -120,6 +120,8 @@ class NotaFiscal {
   // The text the signer has just returned, while Assinar generates the
   // document again with it (empty otherwise).
   std::string FRecemAssinado;
+  // Set while Assinar generates: the signed text has no indentation.
+  bool FAssinando = false;
   // The last text that passed the schema check, and that schema's file.
   std::string FTextoValidado;
   std::string FSchemaValidado;

@@ -232,6 +232,8 @@ TEST_F(NotasFiscaisTest, SuplementoSobreOTextoAssinadoIgualAGerarTudo) {
       xml[gerarTudo] = nota.XMLOriginal();
       assinado[gerarTudo] = nota.XMLAssinado();
       alertas[gerarTudo] = nota.Alertas;
+      // Generated again once signed, it keeps its signature.
+      EXPECT_EQ(nota.GerarXML(), xml[gerarTudo]);
     }
     EXPECT_EQ(xml[0], xml[1]);
     EXPECT_EQ(assinado[0], assinado[1]);
@@ -240,13 +242,11 @@ TEST_F(NotasFiscaisTest, SuplementoSobreOTextoAssinadoIgualAGerarTudo) {
     const size_t supl = xml[0].find("<infNFeSupl>");
     EXPECT_NE(supl, std::string::npos) << xml[0];
     EXPECT_LT(xml[0].find("</infNFe>"), supl);
-    // With indentation the signers take the line breaks out of what they
-    // sign, so the generated infNFe no longer carries the signature and it
-    // is dropped, either way.
-    if (!caso.identar) {
-      EXPECT_LT(supl, assinado[0].find("<Signature"));
-      EXPECT_EQ(RecusaDoXmlsec1(assinado[0]), "");
-    }
+    // Indentation or not, the document goes out signed (a signed
+    // document is written without indentation).
+    EXPECT_LT(supl, assinado[0].find("<Signature"));
+    EXPECT_EQ(assinado[0].find('\n'), std::string::npos);
+    EXPECT_EQ(RecusaDoXmlsec1(assinado[0]), "");
   }
 }
 
