@@ -1,23 +1,34 @@
 #include "fiscal/component/AssinaturaGerada.h"
 
+#include <openssl/evp.h>
+
 #include <string_view>
 
 #include "fiscal/component/QRCodeNFCe.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/UtilTexto.h"
+#include "fiscal/security/DFeSSLXmlSignComum.h"
 #include "fiscal/security/DFeSSLXmlSignDoc.h"
 #include "fiscal/security/OpenSSLUtil.h"
 
 namespace balcao {
 namespace {
 
-// Base64 SHA-1 of the canonical infNFe of the generated text; empty when
-// the text holds none.
-std::string DigestDoInfNFe(const std::string& xml) {
+// Base64 digest of the canonical infNFe of the generated text, by the
+// signature's digest method (SHA-1 when it names none); empty when the text
+// holds no infNFe.
+std::string DigestDoInfNFe(const std::string& xml, const std::string& metodo) {
   GarantirLibXml2();
   XmlDocPtr doc = LerXml(xml);
   if (!doc || !AcharElemento(xmlDocGetRootElement(doc.get()), "infNFe")) return {};
-  return EncodeBase64(Sha1(CanonC14n(doc.get(), "infNFe")));
+  const std::string canonico = CanonC14n(doc.get(), "infNFe");
+  const EVP_MD* md = EVP_sha1();
+  if (metodo == AlgoritmosAssinatura(TSSLDgst::dgstSHA256).DigestMethod) md = EVP_sha256();
+  if (metodo == AlgoritmosAssinatura(TSSLDgst::dgstSHA512).DigestMethod) md = EVP_sha512();
+  unsigned char resumo[EVP_MAX_MD_SIZE];
+  unsigned int tamanho = 0;
+  if (EVP_Digest(canonico.data(), canonico.size(), resumo, &tamanho, md, nullptr) != 1) return {};
+  return EncodeBase64(std::string(reinterpret_cast<const char*>(resumo), tamanho));
 }
 
 // The text as written from the NFe start tag (which gives infNFe its
@@ -46,9 +57,9 @@ bool DescartarAssinaturaAlheia(TNFeW& escritor, const std::string& recemAssinado
   const std::string& xml = escritor.Gerador.ArquivoFormatoXML;
   const bool assinaturaEscrita =
       xml.find("<Signature") != std::string::npos && !Trim(nfe.signature.DigestValue).empty();
-  const bool descartarAssinatura = assinaturaEscrita &&
-                                   !MesmoInfNFeAssinado(xml, recemAssinado, nfe) &&
-                                   DigestDoInfNFe(xml) != Trim(nfe.signature.DigestValue);
+  const bool descartarAssinatura =
+      assinaturaEscrita && !MesmoInfNFeAssinado(xml, recemAssinado, nfe) &&
+      DigestDoInfNFe(xml, nfe.signature.DigestMethod) != Trim(nfe.signature.DigestValue);
   const std::string& qrCode = nfe.infNFeSupl.qrCode;
   const std::string chave = CaracteresDaChave(nfe.infNFe.ID);
   // An offline QR code carries the signature's digest: it goes with it.

@@ -266,6 +266,8 @@ void NotaFiscal::Assinar() {
   assinatura.DigestValue = LerTagXML(FXMLAssinado, "DigestValue");
   assinatura.SignatureValue = LerTagXML(FXMLAssinado, "SignatureValue");
   assinatura.X509Certificate = LerTagXML(FXMLAssinado, "X509Certificate");
+  assinatura.SignatureMethod = Atributo(FXMLAssinado, "SignatureMethod", "Algorithm");
+  assinatura.DigestMethod = Atributo(FXMLAssinado, "DigestMethod", "Algorithm");
 
   if (FNFe->Ide.modelo == 65) {
     const TDest& dest = FNFe->Dest;

@@ -18,6 +18,10 @@ class TSignature : public Copiavel<TSignature> {
   std::string DigestValue;
   std::string SignatureValue;
   std::string X509Certificate;
+  // The algorithms as signed (the Algorithm of SignatureMethod and of
+  // DigestMethod); empty means RSA-SHA1 and SHA-1.
+  std::string SignatureMethod;
+  std::string DigestMethod;
 
   void Clear() { *this = TSignature(); }
 };

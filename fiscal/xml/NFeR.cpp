@@ -565,6 +565,8 @@ void TNFeR::LerSignature() {
   s.DigestValue = Texto("DigestValue");
   s.SignatureValue = Texto("SignatureValue");
   s.X509Certificate = Texto("X509Certificate");
+  s.SignatureMethod = Leitor.rAtributo("Algorithm=", "SignatureMethod").AsString();
+  s.DigestMethod = Leitor.rAtributo("Algorithm=", "DigestMethod").AsString();
 }
 
 void TNFeR::LerInfNFeSupl() {

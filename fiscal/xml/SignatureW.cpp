@@ -36,13 +36,16 @@ bool TSignatureW::GerarXML(const TSignature& assinatura) {
   Gerador.wGrupo(std::string("Signature xmlns=\"") + kNamespaceDSig + "\"", "XS01");
   Gerador.wGrupo("SignedInfo", "XS02");
   Gerador.wGrupo(Vazio("CanonicalizationMethod", kAlgoritmoC14N), "XS03");
-  Gerador.wGrupo(Vazio("SignatureMethod", kAlgoritmoRSASHA1), "XS05");
+  const std::string& metodo = assinatura.SignatureMethod;
+  const std::string& digest = assinatura.DigestMethod;
+  Gerador.wGrupo(Vazio("SignatureMethod", metodo.empty() ? kAlgoritmoRSASHA1 : metodo.c_str()),
+                 "XS05");
   Gerador.wGrupo("Reference URI=\"" + referencia + "\"", "XS07");
   Gerador.wGrupo("Transforms", "XS10");
   Gerador.wGrupo(Vazio("Transform", kAlgoritmoEnveloped), "XS12");
   Gerador.wGrupo(Vazio("Transform", kAlgoritmoC14N), "XS13");
   Gerador.wGrupo("/Transforms");
-  Gerador.wGrupo(Vazio("DigestMethod", kAlgoritmoSHA1), "XS15");
+  Gerador.wGrupo(Vazio("DigestMethod", digest.empty() ? kAlgoritmoSHA1 : digest.c_str()), "XS15");
   Gerador.wCampo(TTipoCampo::tcStr, "XS17", "DigestValue", 0, 999, 1, assinatura.DigestValue, "",
                  false);
   Gerador.wGrupo("/Reference");

@@ -188,6 +188,7 @@ TEST_F(NotasFiscaisTest, SuplementoSobreOTextoAssinadoIgualAGerarTudo) {
     bool identar;
     bool retirarAcentos;
     bool retirarEspacos;
+    TSSLDgst digest = TSSLDgst::dgstSHA1;
   };
   const auto libxml2 = TSSLXmlSignLib::xsLibXml2;
   const auto xmlsec = TSSLXmlSignLib::xsXmlSec;
@@ -205,6 +206,10 @@ TEST_F(NotasFiscaisTest, SuplementoSobreOTextoAssinadoIgualAGerarTudo) {
        true},
       {"leiaute 3.10 indentado, xmlsec", xmlsec, TVersaoDF::ve310, TVersaoQrCode::veqr000, true,
        true, true},
+      {"SHA-256, libxml2", libxml2, v400, TVersaoQrCode::veqr200, false, true, true,
+       TSSLDgst::dgstSHA256},
+      {"SHA-256, xmlsec", xmlsec, v400, TVersaoQrCode::veqr300, false, true, true,
+       TSSLDgst::dgstSHA256},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -219,6 +224,7 @@ TEST_F(NotasFiscaisTest, SuplementoSobreOTextoAssinadoIgualAGerarTudo) {
       geral.IdentarXML = caso.identar;
       geral.RetirarAcentos = caso.retirarAcentos;
       geral.RetirarEspacos = caso.retirarEspacos;
+      comp.SSL().SSLDgst = caso.digest;
       if (gerarTudo)
         comp.SSL().AntesDeAssinar = [](const std::string& texto, const std::string&,
                                        const std::string&, const std::string&, const std::string&,
@@ -232,8 +238,15 @@ TEST_F(NotasFiscaisTest, SuplementoSobreOTextoAssinadoIgualAGerarTudo) {
       xml[gerarTudo] = nota.XMLOriginal();
       assinado[gerarTudo] = nota.XMLAssinado();
       alertas[gerarTudo] = nota.Alertas;
-      // Generated again once signed, it keeps its signature.
+      // Generated again once signed, or read back and generated again, it
+      // keeps its signature as signed.
       EXPECT_EQ(nota.GerarXML(), xml[gerarTudo]);
+      TComponenteNFe lido;
+      teste::ConfigurarComoLoja(lido, pasta.Caminho());
+      lido.Configuracoes().Geral().RetirarAcentos = caso.retirarAcentos;
+      lido.Configuracoes().Geral().RetirarEspacos = caso.retirarEspacos;
+      ASSERT_TRUE(lido.NotasFiscais().LoadFromString(xml[gerarTudo]));
+      EXPECT_EQ(lido.NotasFiscais().Items(0).GerarXML(), xml[gerarTudo]);
     }
     EXPECT_EQ(xml[0], xml[1]);
     EXPECT_EQ(assinado[0], assinado[1]);
