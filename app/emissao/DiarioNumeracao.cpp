@@ -171,11 +171,11 @@ void TDiarioNumeracao::Reler() {
   // Taken before reading: a change made while reading shows next time.
   const std::optional<Identidade> agora = IdentidadeDe(FArquivo);
   if (FIdentidade && agora == FIdentidade) return;
-  QFile f(FArquivo);
-  if (!f.exists()) {
+  if (!agora) {
     Esquecer();  // no file: an empty journal
     return;
   }
+  QFile f(FArquivo);
   if (!f.open(QIODevice::ReadOnly)) {
     throw EDiarioNumeracao("Não foi possível ler o diário de numeração " + FArquivo.toStdString() +
                            ": " + f.errorString().toStdString());

@@ -21,7 +21,7 @@ struct TTabelaLembrada {
   TDefCampos Campos;
   TLinhasTabela Linhas;
   // Set when Texto is our own writing of these rows (with or without line
-  // breaks): then its rows end where the last "</ROWDATA>" begins.
+  // breaks): then Trechos says where each row lies in it.
   bool Nossa = false;
   bool Quebras = false;
   // In our own writing, where each row's <ROW/> element lies in Texto

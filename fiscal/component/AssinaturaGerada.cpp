@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "fiscal/component/QRCodeNFCe.h"
 #include "fiscal/model/ChaveAcesso.h"
 #include "fiscal/model/UtilTexto.h"
 #include "fiscal/security/DFeSSLXmlSignComum.h"
